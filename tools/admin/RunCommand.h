@@ -1,0 +1,69 @@
+#pragma once
+// `tarvik-admin run DIR --table T`: the window's run without the window, through the same run
+// code, connection set-up and queries, so the server receives the same statements.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "run/GenerationRun.h"
+#include "tools/admin/Console.h"
+
+namespace tarvik::admin {
+
+// The run's view on a console: the target table from the command line, the gauge as a
+// progress display on standard error (redrawn in place on a terminal, a plain line every few
+// seconds otherwise), the completion message on standard output.
+class TConsoleRunView : public TRunView {
+public:
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    TConsoleRunView(int targetIndex, const std::string& table, std::ostream& out, std::ostream& err, bool terminal,
+                    bool quiet, TClock clock = &std::chrono::steady_clock::now);
+
+    void SetStartEnabled(bool) override {}
+    int TargetIndex() const override { return targetIndex_; }
+    void SetGaugeMaximum(int32_t maximum) override;
+    int32_t GaugeProgress() const override { return progress_; }
+    void SetGaugeProgress(int32_t progress) override;
+    void Inform(const std::string& text) override;
+
+    int64_t ProductsDone() const { return done_; }
+    // Ends a redrawn line so that whatever follows starts on a line of its own.
+    void Finish();
+
+    // "1234 of 5000 products (24%), 850/s, about 0:04 left"
+    static std::string ProgressText(int64_t done, int64_t total, double seconds);
+
+    static constexpr std::chrono::milliseconds kRedrawInterval{100};
+    static constexpr std::chrono::seconds kLineInterval{5};
+
+private:
+    void Show(bool force);
+
+    int targetIndex_;
+    std::string table_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool terminal_;
+    bool quiet_;
+    TClock clock_;
+    int32_t maximum_ = 0;
+    int32_t progress_ = 0;
+    int64_t done_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastShown_;
+    bool lineOpen_ = false;
+};
+
+struct TRunOptions {
+    std::string directory;
+    std::string table;
+    bool quiet = false;
+};
+
+int RunRun(const TRunOptions& options, TConsole& console);
+
+}  // namespace tarvik::admin
