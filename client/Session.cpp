@@ -57,7 +57,7 @@ TConnectionHandle OpenSession(const TSessionParameters& p) {
     if (!handle) return handle;
     MYSQL* h = handle.get();
     const auto refuseTls = [&p](const std::string& reason, unsigned number) {
-        return EDatabaseError(Format(client_messages::kTlsRefused, p.linkName.c_str(),
+        return ETlsRefused(Format(client_messages::kTlsRefused, p.linkName.c_str(),
                                      (p.user + "@" + p.host + ":" + std::to_string(p.port)).c_str(),
                                      TlsModeName(p.tls.mode), reason.c_str()),
                               number, "HY000");

@@ -56,6 +56,12 @@ class EInsertRefused : public EDatabaseError {
     using EDatabaseError::EDatabaseError;
 };
 
+// A link that asked for TLS could not have it as its settings ask (the server offers none, its
+// certificate does not verify, the handshake failed): nothing of ours went out in clear.
+class ETlsRefused : public EDatabaseError {
+    using EDatabaseError::EDatabaseError;
+};
+
 // Host-name lookup failures.
 class ESocketError : public Exception {
     using Exception::Exception;
