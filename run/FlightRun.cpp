@@ -30,6 +30,8 @@ struct TInsertBatch {
     size_t bytes = 0;  // joined into a text
 
     bool Empty() const { return statements.empty(); }
+    // The gauge's value before the INSERT at `index`; past the last one, after all of them.
+    int32_t GaugeBefore(size_t index) const { return index < gaugeBefore.size() ? gaugeBefore[index] : gaugeAfter; }
 };
 
 size_t FlightBytes(TDbTransaction& link, const TFlightLimits& limits) {
@@ -66,6 +68,16 @@ struct TProbeBatch {
     std::vector<std::string> ids;
 };
 
+// The product of the statement at `index` of a text that holds `inserts` and then `probes`. An
+// index past the last statement (the server answered every one and went on) names the text's
+// last product: whatever the server answers, no index reaches past what the batches hold.
+std::string ProductOfStatement(const TInsertBatch& inserts, const TProbeBatch& probes, size_t index) {
+    if (index < inserts.ids.size()) return inserts.ids[index];
+    if (index - inserts.ids.size() < probes.ids.size()) return probes.ids[index - inserts.ids.size()];
+    if (!probes.ids.empty()) return probes.ids.back();
+    return inserts.ids.empty() ? std::string() : inserts.ids.back();
+}
+
 // Sends the texts of a run in flights and settles their answers: the rows posted, the gauge, the
 // refusals and lost answers.
 class TFlightSender {
@@ -92,24 +104,27 @@ public:
         if (text.empty()) return {};
         const TFlightAnswer answer = link_.ExecFlight(text);
         view_.FlightAnswered();
-        // More answers than statements: the server ran something that was not sent, somewhere in
+        // Answers went on past the last statement (one more came, or the last one announced more
+        // and then the link failed): the server ran something that was not sent, somewhere in
         // this text, so not even the INSERTs it answered are known to be what was meant.
-        const size_t answered = answer.counts.size() == text.size() && answer.mismatched ? 0 : answer.counts.size();
+        const bool pastTheText = answer.OutcomeUnknown() && answer.counts.size() >= text.size();
+        const size_t answered = pastTheText ? 0 : answer.counts.size();
         const size_t stored = std::min(answered, count);
         for (size_t k = 0; k < stored; ++k) view_.RowPosted();
         if (answer.OutcomeUnknown()) {
-            MoveGaugeTo(stored < count ? inserts.gaugeBefore[stored] : count > 0 ? inserts.gaugeAfter : 0);
-            const std::string& product = answered < count ? inserts.ids[answered] : probes.ids[answered - count];
+            MoveGaugeTo(inserts.GaugeBefore(stored));
+            const std::string product = ProductOfStatement(inserts, probes, answered);
             const std::string& why = answer.mismatched ? answer.mismatch : answer.error;
             throw EFlightOutcomeUnknown(
                 Format(run_messages::kFlightInsertFailed, inclui_.Name().c_str(), product.c_str(), why.c_str()),
                 answer.errorNumber, count - stored, product);
         }
         if (answer.failed && stored < count) {
-            MoveGaugeTo(inserts.gaugeBefore[stored]);
+            MoveGaugeTo(inserts.GaugeBefore(stored));
+            const std::string product = ProductOfStatement(inserts, probes, stored);
             throw EFlightInsertRefused(Format(run_messages::kFlightInsertFailed, inclui_.Name().c_str(),
-                                              inserts.ids[stored].c_str(), answer.error.c_str()),
-                                       answer.errorNumber, answer.sqlState, inserts.ids[stored]);
+                                              product.c_str(), answer.error.c_str()),
+                                       answer.errorNumber, answer.sqlState, product);
         }
         if (count > 0) MoveGaugeTo(inserts.gaugeAfter);
         if (answer.failed) throw EDatabaseError(answer.error, answer.errorNumber, answer.sqlState);
@@ -165,7 +180,7 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
                 std::string probe = ProbeStatement(table, product.id, flightBranch.codLogica());
                 if (bytes > 0 && Joined(bytes, probe) > maxBytes) break;
                 try {
-                    product.number = produtos.GetFieldInteger("produto_id");
+                    product.number = ProductNumber(produtos, product.id);
                 } catch (...) {
                     product.numberError = std::current_exception();
                 }

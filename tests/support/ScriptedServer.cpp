@@ -135,7 +135,8 @@ void TScriptedServer::Answer(int client) {
     if (!SendAll(client, out)) return;
 
     bool quiet = false;
-    while (!stop_) {
+    bool hangUp = false;
+    while (!stop_ && !hangUp) {
         if (!ReadPacket(client, packet, kClientSeconds)) {
             // Nothing yet: the client is still busy, or waits for what never comes.
             pollfd p{client, POLLIN, 0};
@@ -161,9 +162,10 @@ void TScriptedServer::Answer(int client) {
             for (size_t i = 0; i < reply.answers.size(); ++i) {
                 const bool last = i + 1 == reply.answers.size();
                 AppendAnswer(out, sequence, reply.answers[i],
-                             kAutocommit | (!last || reply.goQuiet ? kMoreResults : 0));
+                             kAutocommit | (!last || reply.goQuiet || reply.hangUp ? kMoreResults : 0));
             }
             quiet = reply.goQuiet;
+            hangUp = reply.hangUp;
         }
         if (!SendAll(client, out)) return;
     }

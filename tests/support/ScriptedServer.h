@@ -41,6 +41,8 @@ struct TWireReply {
     std::vector<TWireAnswer> answers;
     // The last answer still announces more, and then nothing comes: the client waits for it.
     bool goQuiet = false;
+    // The last answer still announces more, and then the link is closed.
+    bool hangUp = false;
 };
 
 class TScriptedServer {
