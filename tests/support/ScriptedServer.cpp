@@ -10,71 +10,27 @@ namespace tarvik::test {
 namespace {
 
 constexpr int kClientSeconds = 1;  // each wait for the client, until it hangs up or the test ends
-constexpr unsigned kAutocommit = 0x0002;
-constexpr unsigned kMoreResults = 0x0008;
-
-void AppendTwo(std::string& out, unsigned value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-std::string OkPacket(uint64_t changed, unsigned status) {
-    std::string ok(1, '\0');
-    AppendLengthEncoded(ok, changed);
-    AppendLengthEncoded(ok, 0ull);  // last insert id
-    AppendTwo(ok, status);
-    AppendTwo(ok, 0);  // warnings
-    return ok;
-}
-
-std::string EofPacket(unsigned status) {
-    std::string eof = "\xfe";
-    AppendTwo(eof, 0);
-    AppendTwo(eof, status);
-    return eof;
-}
+constexpr unsigned kAutocommit = kStatusAutocommit;
+constexpr unsigned kMoreResults = kStatusMoreResults;
 
 // The packets of one answer, numbered on from `sequence`.
 void AppendAnswer(std::string& out, unsigned char& sequence, const TWireAnswer& answer, unsigned status) {
     switch (answer.kind) {
         case TWireAnswer::TKind::Ok:
-            AppendPacket(out, sequence++, OkPacket(answer.changed, status));
+            AppendPacket(out, sequence++, OkPayload(answer.changed, status));
             return;
-        case TWireAnswer::TKind::Error: {
-            std::string error = "\xff";
-            AppendTwo(error, answer.errorNumber);
-            error += "#HY000" + answer.message;
-            AppendPacket(out, sequence++, error);
+        case TWireAnswer::TKind::Error:
+            AppendPacket(out, sequence++, ErrorPayload(answer.errorNumber, answer.message));
             return;
-        }
         case TWireAnswer::TKind::Result: {
             std::string count;
             AppendLengthEncoded(count, answer.columns.size());
             AppendPacket(out, sequence++, count);
-            for (const TWireColumn& column : answer.columns) {
-                std::string definition;
-                for (const std::string& part : {std::string("def"), std::string(), std::string(), std::string(),
-                                                column.name, column.name})
-                    AppendLengthEncoded(definition, part);
-                definition += '\x0c';
-                AppendTwo(definition, column.charset);
-                definition += std::string("\xff\x00\x00\x00", 4);  // display length
-                definition += static_cast<char>(column.type);
-                AppendTwo(definition, 0);  // flags
-                definition += '\0';        // decimals
-                AppendTwo(definition, 0);
-                AppendPacket(out, sequence++, definition);
-            }
-            AppendPacket(out, sequence++, EofPacket(kAutocommit));
-            for (const auto& row : answer.rows) {
-                std::string values;
-                for (const std::optional<std::string>& value : row) {
-                    if (value) AppendLengthEncoded(values, *value);
-                    else values += '\xfb';
-                }
-                AppendPacket(out, sequence++, values);
-            }
-            AppendPacket(out, sequence++, EofPacket(status));
+            for (const TWireColumn& column : answer.columns)
+                AppendPacket(out, sequence++, ColumnPayload(column.name, column.type, column.charset));
+            AppendPacket(out, sequence++, EofPayload(kAutocommit));
+            for (const auto& row : answer.rows) AppendPacket(out, sequence++, RowPayload(row));
+            AppendPacket(out, sequence++, EofPayload(status));
             return;
         }
     }
@@ -131,7 +87,7 @@ void TScriptedServer::Answer(int client) {
     std::string packet;
     if (!SendAll(client, out) || !ReadPacket(client, packet, 10)) return;
     out.clear();
-    AppendPacket(out, 2, OkPacket(0, kAutocommit));  // any password will do
+    AppendPacket(out, 2, OkPayload(0, kAutocommit));  // any password will do
     if (!SendAll(client, out)) return;
 
     bool quiet = false;
@@ -151,7 +107,7 @@ void TScriptedServer::Answer(int client) {
         out.clear();
         unsigned char sequence = 1;
         if (packet[0] != '\x03') {
-            AppendPacket(out, sequence, OkPacket(0, kAutocommit));  // a ping, say
+            AppendPacket(out, sequence, OkPayload(0, kAutocommit));  // a ping, say
         } else {
             const std::string text = packet.substr(1);
             {

@@ -124,4 +124,58 @@ void AppendLengthEncoded(std::string& out, const std::string& text) {
     out += text;
 }
 
+namespace {
+
+void AppendTwo(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+std::string OkPayload(uint64_t changed, unsigned status, uint64_t insertId, unsigned warnings) {
+    std::string ok(1, '\0');
+    AppendLengthEncoded(ok, changed);
+    AppendLengthEncoded(ok, insertId);
+    AppendTwo(ok, status);
+    AppendTwo(ok, warnings);
+    return ok;
+}
+
+std::string EofPayload(unsigned status, unsigned warnings) {
+    std::string eof = "\xfe";
+    AppendTwo(eof, warnings);
+    AppendTwo(eof, status);
+    return eof;
+}
+
+std::string ErrorPayload(unsigned number, const std::string& message) {
+    std::string error = "\xff";
+    AppendTwo(error, number);
+    error += "#HY000" + message;
+    return error;
+}
+
+std::string ColumnPayload(const std::string& name, unsigned char type, unsigned charset) {
+    std::string definition;
+    for (const std::string& part : {std::string("def"), std::string(), std::string(), std::string(), name, name})
+        AppendLengthEncoded(definition, part);
+    definition += '\x0c';
+    AppendTwo(definition, charset);
+    definition += std::string("\xff\x00\x00\x00", 4);  // display length
+    definition += static_cast<char>(type);
+    AppendTwo(definition, 0);  // flags
+    definition += '\0';        // decimals
+    AppendTwo(definition, 0);
+    return definition;
+}
+
+std::string RowPayload(const std::vector<std::optional<std::string>>& values) {
+    std::string row;
+    for (const std::optional<std::string>& value : values) {
+        if (value) AppendLengthEncoded(row, *value);
+        else row += '\xfb';
+    }
+    return row;
+}
 }  // namespace tarvik::test

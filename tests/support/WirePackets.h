@@ -3,8 +3,11 @@
 // play: framing packets, and the greeting that starts a login.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvik::test {
 
@@ -29,5 +32,16 @@ std::string Greeting(const std::string& method);
 // A length-encoded integer and a length-encoded string.
 void AppendLengthEncoded(std::string& out, unsigned long long value);
 void AppendLengthEncoded(std::string& out, const std::string& text);
+
+// The payloads of the answers to a statement, as a server writes them without the
+// deprecated-EOF form: OK, ERR, EOF, and a result's column definitions and rows.
+inline constexpr unsigned kStatusAutocommit = 0x0002;
+inline constexpr unsigned kStatusMoreResults = 0x0008;
+inline constexpr unsigned kStatusNoBackslashEscapes = 0x0200;
+std::string OkPayload(uint64_t changed, unsigned status, uint64_t insertId = 0, unsigned warnings = 0);
+std::string EofPayload(unsigned status, unsigned warnings = 0);
+std::string ErrorPayload(unsigned number, const std::string& message);
+std::string ColumnPayload(const std::string& name, unsigned char type, unsigned charset);
+std::string RowPayload(const std::vector<std::optional<std::string>>& values);
 
 }  // namespace tarvik::test
