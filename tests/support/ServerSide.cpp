@@ -27,6 +27,7 @@ constexpr uint32_t kCapabilities = 0x000bf7df;  // as WirePackets' Greeting: 4.1
 constexpr uint32_t kProtocol41 = 0x00000200;
 // Results without the EOF after their columns, and ended by an OK: when both sides offer it.
 constexpr uint32_t kDeprecateEof = 0x01000000;
+constexpr unsigned kProgressReport = 0xFFFF;
 
 constexpr const char* kNames[] = {"produto_id", "filial_id", "lojas_leram", "Field", "Type",  "Null", "Key",
                                   "Default",    "Extra",     "Table",       "n",     "",      "min qty", "order"};
@@ -198,7 +199,8 @@ TServerAnswer ProperAnswer(std::string_view statement, const TServerSide& side) 
         return ResultOf(table);
     }
     if (BeginsWith(statement, "INSERT ")) return OkOf(1);
-    if (BeginsWith(statement, "SET ")) return OkOf(0);
+    for (const char* control : {"SET ", "START TRANSACTION", "BEGIN", "COMMIT", "ROLLBACK"})
+        if (BeginsWith(statement, control)) return OkOf(0);
     TServerAnswer error;
     error.kind = TServerAnswer::TKind::Error;
     error.errorNumber = 1064;
@@ -424,12 +426,20 @@ void TServerSidePlayer::Serve(int client) {
                     break;
                 case TServerAnswer::TKind::Error:
                     AppendPacket(out, sequence++, ErrorPayload(a.errorNumber, a.message));
+                    // Number 65535 is MariaDB's progress report, after which the client may wait
+                    // for the answer proper.
+                    hangUp = a.errorNumber == kProgressReport;
                     break;
                 case TServerAnswer::TKind::Ok:
                     AppendPacket(out, sequence++, OkPayload(a.changed, status, a.insertId));
                     storedOne = a.changed == 1;
                     break;
                 default: {
+                    if (a.columns.empty()) {
+                        // A count of no columns reads as an OK: so it is one, whole.
+                        AppendPacket(out, sequence++, OkPayload(0, status));
+                        break;
+                    }
                     std::string count;
                     AppendLengthEncoded(count, a.columns.size());
                     AppendPacket(out, sequence++, count);

@@ -16,9 +16,11 @@
 //            0 proper                  the sound server's answer
 //            1 OK                      rows changed (a byte; 0xFB-0xFF: 8 bytes follow), last
 //                                      insert id (a byte), status
-//            2 ERR                     number (2 bytes), message (a byte: one of a few texts)
-//            3 result                  column count (mod 6), each column's type, character set and
-//                                      name (a byte: one of a few names), row count (mod 6), each
+//            2 ERR                     number (2 bytes), message (a byte: one of a few texts);
+//                                      number 65535, a progress report, closes the link after it
+//            3 result                  column count (mod 6; none makes it an OK), each column's
+//                                      type, character set and name (a byte: one of a few
+//                                      names), row count (mod 6), each
 //                                      value (a byte: 0xFF NULL, 0xFE a length byte and that many
 //                                      raw bytes, else one of a few texts), status
 //            4 proper, own status      the sound answer with the status word in the 2 bytes
@@ -32,9 +34,10 @@
 //            remain); otherwise two raw bytes follow, the status word as sent
 //
 // Greeting flags: bit 0 capabilities XOR 4 bytes (the 4.1 protocol is always offered, and results
-// go without the EOF after their columns when both sides offer that); bit 1 status (2 bytes); bit 2 character set
-// (a byte); bit 3 server version (a byte: one of a few); bit 4 the login refused (ERR, 2 bytes of
-// number); bit 5 the login's OK status (2 bytes); bit 6 an authentication switch before the OK.
+// go without the EOF after their columns when both sides offer that); bit 1 status (2 bytes);
+// bit 2 character set (a byte); bit 3 server version (a byte: one of a few); bit 4 the login
+// refused (ERR, 2 bytes of number); bit 5 the login's OK status (2 bytes); bit 6 an
+// authentication switch before the OK.
 //
 // A reply to a text ends at its first answer that announces no more, or at an ERR, as a
 // server's does; an answer that still announces more after the text's last statement takes the
