@@ -20,9 +20,9 @@ inline constexpr const char* kUnknownTlsMode =
 // A link that asked for TLS and could not have it as asked: the link's name, its user@host:port,
 // the mode, the client library's text.
 inline constexpr const char* kTlsRefused = "%s %s: TLS (%s) could not be set up as the settings ask: %s";
-// The part of it that tells a TLS refusal in any message that carries one.
-inline constexpr const char* kTlsRefusedTail = ") could not be set up as the settings ask: ";
-static_assert(std::string_view(kTlsRefused).find(kTlsRefusedTail) != std::string_view::npos);
 // Its reason when the server offers no TLS at all.
 inline constexpr const char* kServerOffersNoTls = "the server offers no TLS";
+// Its reason when the client library would not take the method that keeps a login off a link
+// without TLS.
+inline constexpr const char* kTlsGuardUnavailable = "the client library cannot hold the login back until TLS is up";
 }  // namespace tarvik::client_messages

@@ -9,7 +9,6 @@
 #include "platform/Conversions.h"
 #include "platform/Errors.h"
 #include "platform/LibrarySearch.h"
-#include "platform/ServerGreeting.h"
 
 namespace tarvik {
 
@@ -21,9 +20,6 @@ const char* const kAllowedAuthenticationMethods =
     "mysql_native_password,caching_sha2_password,sha256_password,client_ed25519";
 
 namespace {
-
-// How long the greeting may take when the session sets no connect timeout of its own.
-constexpr unsigned kGreetingTimeoutSeconds = 15;
 
 // The library's own text for a refused method names the greeting's method, not the refused
 // one, when the refused one came by a switch (and then often nothing, or part of a name).
@@ -49,6 +45,16 @@ bool IsTlsFailure(unsigned errorNumber, const std::string& text) {
     return errorNumber == CR_SERVER_LOST && (text.find("SSL") != std::string::npos || text.find("TLS") != std::string::npos);
 }
 
+// No server was reached at all: no address for the name, nothing listening, no route. Any other
+// failure of a link that asks for TLS happened with a server, or something in its place, on the
+// line, before TLS was up or while it was set up: a greeting that did not come or could not be
+// read, an error in its place (too many connections; the library words that one as
+// CR_CONNECTION_ERROR, which a link over TCP has no other use for).
+bool IsUnreachable(unsigned errorNumber) {
+    return errorNumber == CR_CONN_HOST_ERROR || errorNumber == CR_UNKNOWN_HOST || errorNumber == CR_IPSOCK_ERROR ||
+           errorNumber == CR_SOCKET_CREATE_ERROR;
+}
+
 }  // namespace
 
 TConnectionHandle OpenSession(const TSessionParameters& p) {
@@ -62,16 +68,9 @@ TConnectionHandle OpenSession(const TSessionParameters& p) {
                                      TlsModeName(p.tls.mode), reason.c_str()),
                               number, "HY000");
     };
-    // Asked for TLS without verifying, the client library logs in in clear on a server that offers
-    // none (it only refuses such a server when it verifies). Its greeting tells beforehand, so a
-    // login never goes out in clear on a link that asks for TLS.
-    if (p.tls.mode == TTlsMode::Required && !p.host.empty() && p.host != "localhost") {
-        std::string payload, error;
-        if (ReadServerGreeting(p.host, p.port, p.connectTimeout.value_or(kGreetingTimeoutSeconds), payload, error) &&
-            GreetingTls(payload) == TGreetingTls::NotOffered)
-            throw refuseTls(client_messages::kServerOffersNoTls, CR_SSL_CONNECTION_ERROR);
-    }
-    mysql_optionsv(h, MARIADB_OPT_RESTRICTED_AUTH, kAllowedAuthenticationMethods);
+    const bool tls = p.tls.mode != TTlsMode::None;
+    const std::string methods = std::string(kAllowedAuthenticationMethods) + (tls ? std::string(",") + kTlsBeforeLogin : "");
+    mysql_optionsv(h, MARIADB_OPT_RESTRICTED_AUTH, methods.c_str());
     // The library loads a method it does not hold before it checks the list above: it may
     // only look in a folder that only administrators can write.
     const std::string pluginFolder = ClientPluginFolder();
@@ -85,7 +84,7 @@ TConnectionHandle OpenSession(const TSessionParameters& p) {
         mysql_options(h, MYSQL_OPT_PROTOCOL, &protocol);
     }
     mysql_options(h, MYSQL_SET_CHARSET_NAME, p.characterSet.c_str());
-    ApplyTlsOptions(h, p.tls);
+    if (!ApplyTlsOptions(h, p.tls)) throw refuseTls(client_messages::kTlsGuardUnavailable, CR_SSL_CONNECTION_ERROR);
     if (p.readWriteTimeout) {
         unsigned seconds = *p.readWriteTimeout;
         mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &seconds);
@@ -96,14 +95,22 @@ TConnectionHandle OpenSession(const TSessionParameters& p) {
         // Copied before the handle goes.
         if (mysql_errno(h) == CR_PLUGIN_NOT_ALLOWED)
             throw EDatabaseError(RefusedMethodText(mysql_error(h)), CR_PLUGIN_NOT_ALLOWED);
-        if (p.tls.mode != TTlsMode::None && IsTlsFailure(mysql_errno(h), mysql_error(h)))
-            throw refuseTls(mysql_error(h), mysql_errno(h));
+        if (tls) {
+            // Nothing of ours went out before the login's method ran; whatever stopped the link
+            // there leaves it in doubt whether TLS could have been had, and is told as a refusal.
+            const TTlsBeforeLogin reached = LastTlsBeforeLogin();
+            if (reached == TTlsBeforeLogin::Refused)
+                throw refuseTls(client_messages::kServerOffersNoTls, CR_SSL_CONNECTION_ERROR);
+            if (IsTlsFailure(mysql_errno(h), mysql_error(h)) ||
+                (reached == TTlsBeforeLogin::NotReached && !IsUnreachable(mysql_errno(h))))
+                throw refuseTls(mysql_error(h), mysql_errno(h));
+        }
         throw EDatabaseError(mysql_error(h), mysql_errno(h), mysql_sqlstate(h));
     }
     // Whatever happened on the way (a server that stopped offering TLS after its greeting was
     // read, a link through a local socket), a link that asked for TLS and has none is closed
     // before any statement.
-    if (p.tls.mode != TTlsMode::None && !mysql_get_ssl_cipher(h))
+    if (tls && !mysql_get_ssl_cipher(h))
         throw refuseTls(client_messages::kServerOffersNoTls, CR_SSL_CONNECTION_ERROR);
     return handle;
 }
@@ -117,8 +124,6 @@ bool IsRefusedLogin(unsigned errorNumber) { return errorNumber == ER_ACCESS_DENI
 bool IsRefusedDatabase(unsigned errorNumber) {
     return errorNumber == ER_BAD_DB_ERROR || errorNumber == ER_DBACCESS_DENIED_ERROR;
 }
-
-bool IsTlsRefusal(const std::string& text) { return text.find(client_messages::kTlsRefusedTail) != std::string::npos; }
 
 bool IsLinkLost(unsigned errorNumber) { return errorNumber == CR_SERVER_LOST || errorNumber == CR_SERVER_GONE_ERROR; }
 

@@ -64,9 +64,6 @@ bool IsRefusedLogin(unsigned errorNumber);
 // The database the login named was refused: it does not exist (ER_BAD_DB_ERROR) or the user
 // may not use it (ER_DBACCESS_DENIED_ERROR).
 bool IsRefusedDatabase(unsigned errorNumber);
-// The text says that a session could not be opened with the TLS its settings ask for (as
-// OpenSession words it; it may stand inside a longer message).
-bool IsTlsRefusal(const std::string& text);
 // The link broke while a statement was on its way (CR_SERVER_LOST, CR_SERVER_GONE_ERROR): the
 // server may have carried it out or not.
 bool IsLinkLost(unsigned errorNumber);

@@ -1,12 +1,93 @@
 #include "client/Tls.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysql/plugin_auth.h>
+
+#include <cstdarg>
+#include <cstddef>
+#include <mutex>
 
 #include "client/Messages.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 
+// The library's declarations of its methods (mysql/client_plugin.h) cannot be included as the
+// library installs them: that header names one of its sources. Its layout of an authentication
+// method, and the call that adds one, as it declares them.
+struct st_mysql_client_plugin;
+extern "C" st_mysql_client_plugin* STDCALL mysql_client_register_plugin(st_mysql* mysql, st_mysql_client_plugin* plugin);
+
 namespace tarvik {
+namespace {
+
+constexpr int kAuthenticationMethod = 2;            // MYSQL_CLIENT_AUTHENTICATION_PLUGIN
+constexpr unsigned kAuthenticationInterface = 0x0100;  // its interface version
+
+struct TAuthenticationMethod {
+    int type;
+    unsigned int interfaceVersion;
+    const char* name;
+    const char* author;
+    const char* description;
+    unsigned int version[3];
+    const char* license;
+    void* mysqlApi;
+    int (*init)(char*, size_t, int, va_list);
+    int (*deinit)();
+    int (*options)(const char* option, const void*);
+    int (*authenticateUser)(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql);
+};
+
+}  // namespace
+
+const char* const kTlsBeforeLogin = "tls_before_login";
+
+namespace {
+
+thread_local TTlsBeforeLogin lastLogin = TTlsBeforeLogin::NotReached;
+
+// Runs as the login's first method, once the greeting is read and before anything is written.
+int LogInAfterTls(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
+    if (!(mysql->server_capabilities & CLIENT_SSL)) {
+        lastLogin = TTlsBeforeLogin::Refused;
+        // A number whose text takes no arguments: the library words it itself.
+        return CR_SERVER_HANDSHAKE_ERR;
+    }
+    lastLogin = TTlsBeforeLogin::Passed;
+    // The library writes the first packet of the login only once TLS is up (or fails it); the
+    // login names this method, with no password data, and the server answers by naming its own.
+    return vio->write_packet(vio, nullptr, 0) ? CR_ERROR : CR_OK;
+}
+
+TAuthenticationMethod tlsBeforeLogin = {
+    kAuthenticationMethod,
+    kAuthenticationInterface,
+    kTlsBeforeLogin,
+    "tarvik",
+    "Refuses a server that offers no TLS before the login",
+    {1, 0, 0},
+    "GPL",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    LogInAfterTls,
+};
+
+// Registers the method with the library, once for the process; false when the library would
+// not take it.
+bool RegisterTlsBeforeLogin(MYSQL* h) {
+    static std::once_flag once;
+    static bool registered = false;
+    std::call_once(once, [h] {
+        registered =
+            mysql_client_register_plugin(h, reinterpret_cast<st_mysql_client_plugin*>(&tlsBeforeLogin)) != nullptr;
+    });
+    return registered;
+}
+
+}  // namespace
 
 const char* TlsModeName(TTlsMode mode) {
     switch (mode) {
@@ -43,22 +124,15 @@ TTlsSettings TlsSettingsFromValues(const std::string& mode, const std::string& c
     return tls;
 }
 
-TGreetingTls GreetingTls(const std::string& payload) {
-    // Protocol 10: its number, the server's version ended by a zero byte, the connection id (4
-    // bytes), the first part of the scramble (8) and a filler byte, then the lower two bytes
-    // of the capabilities.
-    if (payload.empty() || payload[0] != 10) return TGreetingTls::Unknown;
-    const size_t versionEnd = payload.find('\0', 1);
-    if (versionEnd == std::string::npos) return TGreetingTls::Unknown;
-    const size_t capabilities = versionEnd + 1 + 4 + 8 + 1;
-    if (payload.size() < capabilities + 2) return TGreetingTls::Unknown;
-    const unsigned lower = static_cast<unsigned char>(payload[capabilities]) |
-                           static_cast<unsigned char>(payload[capabilities + 1]) << 8;
-    return (lower & CLIENT_SSL) ? TGreetingTls::Offered : TGreetingTls::NotOffered;
-}
-
-void ApplyTlsOptions(MYSQL* h, const TTlsSettings& tls) {
-    if (tls.mode == TTlsMode::None) return;
+bool ApplyTlsOptions(MYSQL* h, const TTlsSettings& tls) {
+    lastLogin = TTlsBeforeLogin::NotReached;
+    if (tls.mode == TTlsMode::None) return true;
+    // Without it, the library would stand a method of its own in for the name, one that logs in
+    // whatever the greeting offers.
+    if (!RegisterTlsBeforeLogin(h)) return false;
+    mysql_optionsv(h, MYSQL_DEFAULT_AUTH, kTlsBeforeLogin);
+    unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(h, MYSQL_OPT_PROTOCOL, &protocol);
     // Enforced: a server without TLS ends the connect before the login is sent.
     my_bool enforce = 1;
     mysql_optionsv(h, MYSQL_OPT_SSL_ENFORCE, &enforce);
@@ -68,7 +142,10 @@ void ApplyTlsOptions(MYSQL* h, const TTlsSettings& tls) {
     if (!tls.caFile.empty()) mysql_optionsv(h, MYSQL_OPT_SSL_CA, tls.caFile.c_str());
     if (!tls.certFile.empty()) mysql_optionsv(h, MYSQL_OPT_SSL_CERT, tls.certFile.c_str());
     if (!tls.keyFile.empty()) mysql_optionsv(h, MYSQL_OPT_SSL_KEY, tls.keyFile.c_str());
+    return true;
 }
+
+TTlsBeforeLogin LastTlsBeforeLogin() { return lastLogin; }
 
 TLinkSecurity ReadLinkSecurity(MYSQL* h, const TTlsSettings& tls) {
     TLinkSecurity security;

@@ -34,13 +34,23 @@ bool ParseTlsMode(const std::string& text, TTlsMode& mode);
 TTlsSettings TlsSettingsFromValues(const std::string& mode, const std::string& caFile, const std::string& certFile,
                                    const std::string& keyFile, const std::string& where);
 
-// What a server's greeting (platform/ServerGreeting.h) says of TLS: offered, not offered, or
-// nothing to tell (an error packet, a greeting of a protocol this program does not know).
-enum class TGreetingTls { Offered, NotOffered, Unknown };
-TGreetingTls GreetingTls(const std::string& payload);
-
 // Gives the library what `tls` asks for. With None nothing is set: the handshake stays as it was.
-void ApplyTlsOptions(st_mysql* handle, const TTlsSettings& tls);
+// Otherwise the link goes over TCP (never a local socket, where TLS is not had) and logs in
+// first with kTlsBeforeLogin, a method of ours that refuses a server whose greeting on this very
+// connection offers no TLS before a byte of ours goes out, and lets the library set TLS up
+// before it writes the login (the server then names its own method, and the login goes on
+// encrypted). No second connection decides it, so nothing between client and server can
+// answer one connection with TLS and the next without. False, with nothing set, when the
+// library would not take that method: the link must not open.
+bool ApplyTlsOptions(st_mysql* handle, const TTlsSettings& tls);
+
+// The name of that method, for the list of methods a link may use.
+extern const char* const kTlsBeforeLogin;
+
+// How far the last session this thread opened with TLS got: its greeting never came (or was an
+// error), it offered no TLS and was refused, or it offered TLS and the login went on.
+enum class TTlsBeforeLogin { NotReached, Refused, Passed };
+TTlsBeforeLogin LastTlsBeforeLogin();
 
 // What an open link is: encrypted or not, the TLS version and cipher, and whether the server's
 // certificate was verified (only a link that asked for verify gets this far verified).

@@ -41,7 +41,10 @@ void TDbConnection::SetDatabase(const std::string& database) {
     link_->parameters.database = value;
 }
 
-void TDbConnection::SetPort(const std::string& port) { link_->parameters.port = Cut(port); }
+void TDbConnection::SetPort(const std::string& port, const std::string& source) {
+    link_->parameters.port = Cut(port);
+    link_->parameters.portSource = source;
+}
 void TDbConnection::SetLogin(const std::string& login) { link_->parameters.login = Cut(login); }
 void TDbConnection::SetPassword(const std::string& password) { link_->parameters.password = Cut(password); }
 
@@ -96,6 +99,8 @@ uint64_t TDbTransaction::ExecStatement(const std::string& text, const std::strin
 std::string TDbTransaction::EvaluateExpression(const std::string& expression) {
     return link_->Evaluate(expression);
 }
+
+bool TDbTransaction::InTransaction(const std::string& callerName) { return link_->InTransaction(callerName); }
 
 TFlightAnswer TDbTransaction::ExecFlight(const std::vector<TFlightStatement>& statements) {
     return link_->ExecuteFlight(statements);

@@ -37,7 +37,8 @@ public:
     // Database that differs from the current one disconnects first; an equal one changes nothing.
     void SetHost(const std::string& host);
     const std::string& Host() const;
-    void SetPort(const std::string& port);
+    // `source` says where it was read (a settings file's key), for the error when it is not a port.
+    void SetPort(const std::string& port, const std::string& source = std::string());
     const std::string& Port() const;
     void SetDatabase(const std::string& database);
     const std::string& Database() const;
@@ -94,6 +95,8 @@ public:
     uint64_t ExecStatement(const std::string& text, const std::string& callerName);
     // "SELECT " + expression; the first column of the first row ("" for NULL or no row).
     std::string EvaluateExpression(const std::string& expression);
+    // Whether the server holds a transaction open on the link (TDbLink::InTransaction).
+    bool InTransaction(const std::string& callerName);
     // Sends the statements as one text, each by the link's sending rule, and reads every
     // answer (db/Flight.h). Needs a link opened with multi-statements allowed.
     // Each answer is checked against its statement; a lost or mismatched one closes the link.

@@ -38,8 +38,7 @@ void TDbLink::Activate() {
     if (!IsOpen()) throw EDatabaseError(db_messages::kTransactionNotActivated);
 }
 
-void TDbLink::Open() {
-    const int32_t port = StrToInt(parameters.port);
+TSessionParameters SessionParametersOf(const TConnectionParameters& parameters) {
     TSessionParameters session;
     session.host = parameters.host;
     session.user = parameters.login;
@@ -47,6 +46,12 @@ void TDbLink::Open() {
     // Handed over even when empty: the database is chosen in the handshake, so nothing needs
     // to follow it.
     session.database = parameters.database;
+    // A port out of range stops the link: never some other port in its place (70000 would reach
+    // 4464, 0 the library's default). A text that is no number fails its conversion, as ever.
+    const int32_t port = StrToInt(parameters.port);
+    if (!IsPort(port))
+        throw EConvertError(Format(db_messages::kInvalidPort, parameters.port.c_str(),
+                                   (parameters.portSource.empty() ? std::string("port") : parameters.portSource).c_str()));
     session.port = static_cast<unsigned>(port);
     session.clientFlags = CLIENT_CONNECT_WITH_DB | (parameters.multiStatements ? CLIENT_MULTI_STATEMENTS : 0);
     // The system's texts are single-byte; the library's own default (utf8mb4) would make the
@@ -56,10 +61,17 @@ void TDbLink::Open() {
     session.connectTimeout = parameters.connectTimeoutSeconds;
     session.tls = parameters.tls;
     session.linkName = db_messages::kMainLinkName;
+    return session;
+}
+
+void TDbLink::Open() {
+    const TSessionParameters session = SessionParametersOf(parameters);
     TConnectionHandle handle;
     const auto since = std::chrono::steady_clock::now();
     try {
         handle = OpenSession(session);
+    } catch (const ETlsRefused& e) {
+        throw ETlsRefused(Trim(e.Message()), e.ErrorNumber(), e.SqlState());
     } catch (const EDatabaseError& e) {
         if (IsLinkLost(e.ErrorNumber()) &&
             std::chrono::steady_clock::now() - since >= std::chrono::seconds(parameters.connectTimeoutSeconds)) {
@@ -74,6 +86,7 @@ void TDbLink::Open() {
     if (!handle) throw EDatabaseError(db_messages::kTransactionNotActivated);
     handle_ = std::move(handle);
     characterSet_ = TCharacterSet::Unknown;
+    clientSet_.reset();
     timedOut_ = false;
 }
 
@@ -83,6 +96,7 @@ void TDbLink::Close() {
     handle_.reset();
     ++generation_;
     characterSet_ = TCharacterSet::Unknown;
+    clientSet_.reset();
 }
 
 bool TDbLink::SettleCharacterSet(st_mysql_res* result) {
@@ -114,6 +128,8 @@ bool TDbLink::SettleCharacterSet(st_mysql_res* result) {
             RequireLatin1();
         }
         characterSet_ = TCharacterSet::SwitchedToLatin1;
+        // SET NAMES sets the set statements are read in too.
+        clientSet_ = "latin1";
         return true;
     }
     return false;
@@ -121,7 +137,13 @@ bool TDbLink::SettleCharacterSet(st_mysql_res* result) {
 
 void TDbLink::RequireLatin1() const {
     if (characterSet_ == TCharacterSet::Other)
-        throw EDatabaseError(Format(db_messages::kLinkNotLatin1, otherCharacterSet_.c_str()));
+        throw ELinkCharacterSet(Format(db_messages::kLinkNotLatin1, otherCharacterSet_.c_str()));
+}
+
+void TDbLink::RequireLatin1Statements() {
+    if (!clientSet_) clientSet_ = Evaluate("@@character_set_client");
+    if (*clientSet_ != "latin1")
+        throw ELinkCharacterSet(Format(db_messages::kStatementNotAscii, clientSet_->c_str()));
 }
 
 void TDbLink::RequireOpen() const {
@@ -130,8 +152,12 @@ void TDbLink::RequireOpen() const {
 
 bool TDbLink::Send(const std::string& text) {
     RequireOpen();
-    const std::string statement = PrepareStatementText(text, Quoting());
-    return mysql_query(handle_.get(), statement.c_str()) == 0;
+    return Transmit(PrepareStatementText(text, Quoting()));
+}
+
+bool TDbLink::Transmit(std::string_view statement) {
+    if (!IsAscii(statement)) RequireLatin1Statements();
+    return mysql_real_query(handle_.get(), statement.data(), statement.size()) == 0;
 }
 
 TQuoting TDbLink::Quoting() const {
@@ -148,10 +174,12 @@ std::string TDbLink::SqlState() const { return handle_ ? mysql_sqlstate(handle_.
 
 void TDbLink::NoteFailure(std::chrono::steady_clock::time_point since) {
     // The client library says "lost connection" for a link that broke and for one that sent
-    // nothing for the whole read timeout alike; only the time waited tells the second.
-    timedOut_ = IsLinkLost(ErrorNumber()) &&
-                std::chrono::steady_clock::now() - since >= std::chrono::seconds(parameters.readTimeoutSeconds) -
-                                                               std::chrono::milliseconds(500);
+    // nothing for the whole read timeout alike; only the time waited tells the second. A link
+    // that timed out carries nothing more, so what failed on it later (the run lock given back on
+    // the way out) does not take that back.
+    timedOut_ = timedOut_ || (IsLinkLost(ErrorNumber()) &&
+                              std::chrono::steady_clock::now() - since >=
+                                  std::chrono::seconds(parameters.readTimeoutSeconds) - std::chrono::milliseconds(500));
 }
 
 TResultHandle TDbLink::StoreResult() { return TResultHandle(mysql_store_result(handle_.get())); }
@@ -170,6 +198,11 @@ uint64_t TDbLink::Execute(const std::string& text, const std::string& callerName
         throw EInsertRefused(std::move(message), number, SqlState());
     }
     return mysql_affected_rows(handle_.get());
+}
+
+bool TDbLink::InTransaction(const std::string& callerName) {
+    Execute("DO 0", callerName);
+    return (handle_->server_status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
 std::string TDbLink::Evaluate(const std::string& expression) {

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <vector>
 
@@ -21,6 +23,8 @@ namespace tarvik {
 struct TConnectionParameters {
     std::string host;
     std::string port = std::to_string(kDefaultServerPort);
+    // Where the port was read (a settings file's key), for the error when it is not one.
+    std::string portSource;
     std::string database;
     std::string login;
     std::string password;
@@ -42,6 +46,10 @@ struct TConnectionParameters {
     static constexpr unsigned kDefaultConnectTimeoutSeconds = 15;
 };
 
+// The session the link opens with these settings (client/Session.h); a session of the link's own
+// beside it (to watch or stop it) starts from the same.
+TSessionParameters SessionParametersOf(const TConnectionParameters& parameters);
+
 class TDbLink {
 public:
     TConnectionParameters parameters;
@@ -50,6 +58,9 @@ public:
     int transactions = 0;         // TDbTransaction objects on this link (the program makes one)
 
     bool IsOpen() const { return handle_ != nullptr; }
+    // The open link's client handle (null when closed), for ending a call that waits on it from
+    // another thread (db/LinkInterrupt.h).
+    st_mysql* Handle() const { return handle_.get(); }
     // Changes whenever the link closes: a result stored at another generation is gone.
     uint64_t Generation() const { return generation_; }
 
@@ -67,6 +78,10 @@ public:
     uint64_t Execute(const std::string& text, const std::string& callerName);
     // "SELECT " + expression; the first column of the first row ("" for NULL or no row).
     std::string Evaluate(const std::string& expression);
+    // Whether the server holds a transaction open on this link, as the status of its answer to
+    // "DO 0" says (MySQL and MariaDB alike): after a refusal inside a transaction, false means
+    // the server rolled all of it back (a deadlock). Raises as Execute does.
+    bool InTransaction(const std::string& callerName);
     // The statements as one text, each by the sending rule, and every answer, each checked
     // against its statement (db/Flight.h). Closes the link when an answer is lost or does not
     // match.
@@ -107,6 +122,15 @@ public:
 
 private:
     void Open();
+    // Every statement the program writes is plain ASCII, which every set a server accepts reads
+    // alike, and texts outside ASCII go as literals that name their own set. What is left is a
+    // column's own name outside ASCII (read through the latin1 results): such a statement goes
+    // only where the server reads statements in latin1. init_connect or a server that ignores
+    // the handshake can set character_set_client alone, and it shows in no result's metadata,
+    // so it is asked (once a link, and only then). Raises ELinkCharacterSet otherwise.
+    void RequireLatin1Statements();
+    // Every statement and flight goes to the server through here, in sending form.
+    bool Transmit(std::string_view statement);
 
     enum class TCharacterSet { Unknown, Latin1, SwitchedToLatin1, Other };
 
@@ -115,6 +139,8 @@ private:
     TCharacterSet characterSet_ = TCharacterSet::Unknown;
     std::string otherCharacterSet_;  // its name, while characterSet_ is Other
     bool timedOut_ = false;
+    // character_set_client, once asked, while the link stays open.
+    std::optional<std::string> clientSet_;
 };
 
 }  // namespace tarvik

@@ -282,7 +282,12 @@ void TDbQuery::PostRow() {
 
     const std::string table = q.tables.empty() ? std::string() : q.tables.front();
     const TRowInsert insert = BuildRowInsert(table, q.fields, q.columns, q.edit, name_, link_->Quoting());
-    link_->Execute(insert.statement, name_);
+    // A row counts as stored only when the server says it stored one.
+    const uint64_t changed = link_->Execute(insert.statement, name_);
+    if (changed != 1) {
+        std::string why = Format(db_messages::kInsertChangedRows, std::to_string(changed).c_str());
+        throw EAnswerMismatch(Format(db_messages::kCallerError, name_.c_str(), why.c_str()), std::move(why));
+    }
 
     if (insert.autoIncrementField >= 0) {
         const size_t index = static_cast<size_t>(insert.autoIncrementField);

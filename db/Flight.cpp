@@ -2,11 +2,14 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "client/Session.h"
 #include "db/DbLink.h"
 #include "db/Messages.h"
+#include "db/StallWatch.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "platform/WaitCursor.h"
@@ -23,6 +26,10 @@ std::string FlightText(const std::vector<std::string>& preparedStatements) {
 }
 
 std::string FlightAnswerMismatch(const TFlightStatement& statement, long columns, uint64_t changed) {
+    if (statement.control) {
+        if (columns >= 0) return Format(db_messages::kControlAnsweredWithRows, static_cast<unsigned>(columns));
+        return std::string();
+    }
     if (statement.resultColumns == 0) {
         if (columns >= 0) return Format(db_messages::kInsertAnsweredWithRows, static_cast<unsigned>(columns));
         if (changed != 1) return Format(db_messages::kInsertChangedRows, std::to_string(changed).c_str());
@@ -48,9 +55,21 @@ TFlightAnswer TDbLink::ExecuteFlight(const std::vector<TFlightStatement>& statem
 
     MYSQL* link = handle_.get();
     auto waitingSince = std::chrono::steady_clock::now();
+    // A text of several statements can be left without its last answers; the watch ends such a
+    // wait well before the read timeout would, and always before it.
+    const auto quiet = std::min<std::chrono::seconds>(TStallWatch::kDefaultQuiet,
+                                                      std::chrono::seconds(parameters.readTimeoutSeconds / 2));
+    std::optional<TStallWatch> watch;
+    if (statements.size() > 1) watch.emplace(*this, quiet);
     const auto fail = [&] {
         answer.errorNumber = mysql_errno(link);
         answer.error = Trim(mysql_error(link));
+        if (watch) {
+            watch->Finished();
+            if (const std::optional<unsigned> idle = watch->Stalled())
+                answer.error = Format(db_messages::kFlightLeftUnanswered, static_cast<unsigned>(answer.counts.size()),
+                                      static_cast<unsigned>(statements.size()), *idle);
+        }
         answer.sqlState = mysql_sqlstate(link);
         NoteFailure(waitingSince);
         answer.linkLost = IsLinkLost(answer.errorNumber);
@@ -60,7 +79,7 @@ TFlightAnswer TDbLink::ExecuteFlight(const std::vector<TFlightStatement>& statem
         answer.mismatched = true;
         answer.mismatch = std::move(why);
     };
-    if (mysql_real_query(link, text.data(), text.size()) != 0) {
+    if (!Transmit(text)) {
         fail();
     } else {
         for (;;) {
@@ -83,6 +102,7 @@ TFlightAnswer TDbLink::ExecuteFlight(const std::vector<TFlightStatement>& statem
             }
             answer.counts.push_back(count);
             waitingSince = std::chrono::steady_clock::now();
+            if (watch) watch->Answered();
             const int more = mysql_next_result(link);
             if (more == -1) break;
             if (more > 0) {
@@ -94,6 +114,7 @@ TFlightAnswer TDbLink::ExecuteFlight(const std::vector<TFlightStatement>& statem
             mismatch(Format(db_messages::kFewerAnswersThanStatements, static_cast<unsigned>(answer.counts.size()),
                             static_cast<unsigned>(statements.size())));
     }
+    if (watch) watch->Finished();
     // Nothing more is read from a link whose answers no longer line up with what was sent, or
     // that broke: closing it ends the session on the server, which frees what it held.
     if (answer.OutcomeUnknown()) Close();

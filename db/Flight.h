@@ -22,9 +22,12 @@ struct TFlightStatement {
     // The answer it calls for: 0, an OK that changed exactly one row (an INSERT of one row);
     // otherwise a result of this many columns (a SELECT).
     unsigned resultColumns = 0;
+    // An OK whatever it changed (START TRANSACTION, COMMIT): resultColumns is 0 then.
+    bool control = false;
 
     static TFlightStatement InsertOfOneRow(std::string text) { return {std::move(text), 0}; }
     static TFlightStatement Select(std::string text, unsigned columns) { return {std::move(text), columns}; }
+    static TFlightStatement Control(std::string text) { return {std::move(text), 0, true}; }
 };
 
 struct TFlightAnswer {

@@ -35,7 +35,9 @@ std::string PrepareStatementText(std::string_view text, TQuoting quoting) {
         const char c = text[i];
         if (quote) {
             out += c;
-            if (backslashEscapes && c == '\\' && i + 1 < end) {
+            // A name in backquotes takes a backslash as it stands; a backquote doubled inside it
+            // closes the stretch and opens the next one.
+            if (backslashEscapes && quote != '`' && c == '\\' && i + 1 < end) {
                 out += text[++i];
             } else if (c == quote) {
                 quote = 0;
@@ -47,7 +49,7 @@ std::string PrepareStatementText(std::string_view text, TQuoting quoting) {
             while (i + 1 < end && IsBlank(text[i + 1])) ++i;
             continue;
         }
-        if ((c == '\'' || c == '"') && !(backslashEscapes && i > begin && text[i - 1] == '\\')) quote = c;
+        if (c == '`' || ((c == '\'' || c == '"') && !(backslashEscapes && i > begin && text[i - 1] == '\\'))) quote = c;
         out += c;
     }
     return out;

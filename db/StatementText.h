@@ -14,7 +14,9 @@ enum class TQuoting { BackslashEscapes, NoBackslashEscapes };
 // line feeds and carriage returns outside quoted stretches into one blank. A ' or " opens a
 // quoted stretch unless a backslash comes right before it; inside a stretch a backslash
 // takes the next character with it, so an escaped quote never closes the stretch and an
-// escaped backslash never hides the closing quote. Inside a stretch nothing is changed.
+// escaped backslash never hides the closing quote. A backquote always opens a stretch (a name),
+// inside which a backslash is a plain character and a doubled backquote closes and reopens it.
+// Inside a stretch nothing is changed.
 // Where the server takes a backslash as a plain character, so does this rule: a value ending
 // in a backslash then closes its stretch, as the server reads it.
 std::string PrepareStatementText(std::string_view text, TQuoting quoting = TQuoting::BackslashEscapes);

@@ -65,33 +65,27 @@ std::optional<std::string> CanonicalDecimal(std::string_view text) {
     return canonical;
 }
 
-void AppendQuotedWithoutBackslashEscapes(std::string& out, std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) {
-        out += "_latin1 X'";
-        for (const char c : text) AppendHexByte(out, static_cast<unsigned char>(c));
-        out += '\'';
-        return;
-    }
-    AppendEnclosed(out, text, '\'');
+// A text as a hexadecimal literal that names its own set: the server reads its bytes as latin1
+// whatever sets the link has, and the statement stays plain ASCII.
+void AppendHexLiteral(std::string& out, std::string_view text) {
+    out += "_latin1 X'";
+    for (const char c : text) AppendHexByte(out, static_cast<unsigned char>(c));
+    out += '\'';
 }
 
 void AppendQuoted(std::string& out, std::string_view text, TQuoting quoting) {
+    if (!IsPrintableAscii(text)) {
+        AppendHexLiteral(out, text);
+        return;
+    }
     if (quoting == TQuoting::NoBackslashEscapes) {
-        AppendQuotedWithoutBackslashEscapes(out, text);
+        AppendEnclosed(out, text, '\'');
         return;
     }
     out += '\'';
-    for (char c : text) {
-        switch (c) {
-            case '\0': out += "\\0"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\x1a': out += "\\Z"; break;
-            case '"': out += "\\\""; break;
-            case '\'': out += "\\'"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c; break;
-        }
+    for (const char c : text) {
+        if (c == '"' || c == '\'' || c == '\\') out += '\\';
+        out += c;
     }
     out += '\'';
 }

@@ -102,12 +102,13 @@ struct TInsertValue {
 //   no text other than a number ever reaches the statement through a number field);
 // - Float in general form with 15 significant digits and "." whatever the locale, 0 when the
 //   text is no finite number;
-// - Text, LongText and Bytes in single quotes, NUL, LF, CR, Ctrl-Z, ", ' and \ escaped with a
-//   backslash (NUL, LF, CR and Ctrl-Z as \0, \n, \r and \Z). Where the server takes a
-//   backslash as a plain character, a ' is written twice and every other byte as it stands;
-//   a text holding a NUL, which cannot stand raw in a statement sent as a C string, is then
-//   written as a hexadecimal literal in the link's character set (_latin1 X'...'), which the
-//   server reads back byte for byte;
+// - Text, LongText and Bytes of printable ASCII (0x20-0x7E) in single quotes, with ", ' and
+//   the backslash escaped with a backslash, or, where the server takes a backslash as a plain character, a '
+//   written twice and every other byte as it stands. Any other text (a control character, a
+//   NUL, a byte above 0x7F) goes as a hexadecimal literal that names its set (_latin1 X'...'):
+//   the server reads it back byte for byte whatever character sets the link reads statements
+//   in, so that no statement the program writes holds a byte outside ASCII that a multi-byte set
+//   could join with the quote or backslash after it;
 // - Date as 'YYYY-MM-DD', Time as 'HH:MM:SS', DateTime as 'YYYY-MM-DD HH:MM:SS' without the
 //   time part at midnight, the seconds with their fraction unless it is zero; the empty text is
 //   the zero value. A text that is no date or time

@@ -18,6 +18,9 @@ inline constexpr const char* kInvalidHexText = "'%s' is not a valid hexadecimal 
 
 // Porta of connection.conf that is no port: the value, the file, its section and key.
 inline constexpr const char* kInvalidPort = "'%s' is not a port (%s [%s] %s)";
+// A port or TLS value of the connection file that is not written in hex, as the file keeps its
+// values: the value, the file, the section, the key.
+inline constexpr const char* kUnreadableValue = "'%s' is not a value of this file, which keeps its values in hex (%s [%s] %s)";
 // The link's name in the errors of a TLS that could not be set up as asked.
 inline constexpr const char* kIdentificationLinkName = "identification connection";
 

@@ -81,10 +81,23 @@ void TConnectionInfo::LoadConnectionConf() {
     senha_ = ReadConfText(reader, kSenha);
     name_ = ReadConfText(reader, kName);
     cnpj_ = ReadConfText(reader, kCnpj);
-    porta_ = ReadConfText(reader, kPorta);
-    tls_ = TlsSettingsFromValues(ReadConfText(reader, kTls), ReadConfText(reader, kTlsCa),
-                                 ReadConfText(reader, kTlsCert), ReadConfText(reader, kTlsKey),
+    // The port and TLS keys are not let fall to their defaults when they cannot be read (a value
+    // written in plain text, not hex): the link would go elsewhere, or in clear.
+    std::string damaged;
+    const auto readExact = [&](const char* key) {
+        const std::string stored = reader.ReadString(kSection, key, std::string());
+        try {
+            return HexToText(stored);
+        } catch (const EConvertError&) {
+            if (damaged.empty())
+                damaged = Format(identification_messages::kUnreadableValue, stored.c_str(), kFileName, kSection, key);
+            return stored;
+        }
+    };
+    porta_ = readExact(kPorta);
+    tls_ = TlsSettingsFromValues(readExact(kTls), readExact(kTlsCa), readExact(kTlsCert), readExact(kTlsKey),
                                  std::string(kFileName) + " [" + kSection + "] " + kTls);
+    if (!damaged.empty()) tls_.fault = damaged;
 }
 
 std::string TConnectionInfo::GetDatabaseIP() const {
@@ -97,6 +110,9 @@ TDaoConnection& TConnectionInfo::GetConnection() {
     const std::string usuario = GetUsuario();
     const std::string senha = GetSenha();
     const std::string databasename = GetDatabasename();
+    // A value that could not be read (tls_.fault) or a port that is not one stops here: the link
+    // never goes in clear, or to some other port, instead.
+    if (!tls_.fault.empty()) throw EConvertError(tls_.fault);
     // A port that is not one stops here: the link never goes to some other port instead.
     int32_t port = kPort;
     if (!porta_.empty() && !ReadPort(porta_, port))

@@ -167,6 +167,10 @@ std::unique_ptr<TDaoConnection> TDao::OpenConnection(const std::string& server, 
     connection->SetLoginPrompt(false);
     try {
         connection->Connect();
+    } catch (const ETlsRefused&) {
+        // Its type says what it is, for whoever reports the failure.
+        connection.reset();
+        throw;
     } catch (const std::exception& e) {
         std::string message = e.what();
         connection.reset();

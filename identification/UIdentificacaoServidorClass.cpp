@@ -44,7 +44,8 @@ void TIdentificacaoServidor::LoadIdentificacao() {
         loaded.hash_identificacao_ = query->GetFieldText("hash_identificacao");
         *this = std::move(loaded);
     } catch (const std::exception& e) {
-        throw Exception(std::string(identification_messages::kIdentificationLoadFailed) + e.what());
+        throw EIdentificationError(std::string(identification_messages::kIdentificationLoadFailed) + e.what(),
+                                   std::current_exception());
     }
 }
 

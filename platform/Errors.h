@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace tarvik {
 
@@ -56,10 +57,48 @@ class EInsertRefused : public EDatabaseError {
     using EDatabaseError::EDatabaseError;
 };
 
+// A statement that changes data was answered with another count of rows changed than it meant
+// (an INSERT of one row answered with 0 or 2): the server is not doing what it was asked, and
+// what it stored is unknown. `Why()` says what the answer was, without the caller's name.
+class EAnswerMismatch : public EStatementOutcomeUnknown {
+public:
+    EAnswerMismatch(std::string message, std::string why)
+        : EStatementOutcomeUnknown(std::move(message)), why_(std::move(why)) {}
+    const std::string& Why() const noexcept { return why_; }
+
+private:
+    std::string why_;
+};
+
 // A link that asked for TLS could not have it as its settings ask (the server offers none, its
 // certificate does not verify, the handshake failed): nothing of ours went out in clear.
 class ETlsRefused : public EDatabaseError {
     using EDatabaseError::EDatabaseError;
+};
+
+// A link whose character sets would not carry a statement as it was written (the server reads
+// or answers it in a set other than latin1 where that matters): nothing was sent.
+class ELinkCharacterSet : public EDatabaseError {
+    using EDatabaseError::EDatabaseError;
+};
+
+// What the settings files say cannot be run with (a branch number that has no store code): only
+// an administrator's change to them mends it.
+class ESettingsError : public Exception {
+    using Exception::Exception;
+};
+
+// The server identification record could not be loaded. The failure that stopped it travels
+// with it, so that what went wrong (a TLS refused, a server out of reach) is still told by its
+// type and not by its words.
+class EIdentificationError : public Exception {
+public:
+    EIdentificationError(std::string message, std::exception_ptr cause)
+        : Exception(std::move(message)), cause_(std::move(cause)) {}
+    const std::exception_ptr& Cause() const noexcept { return cause_; }
+
+private:
+    std::exception_ptr cause_;
 };
 
 // Host-name lookup failures.

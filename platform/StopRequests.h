@@ -5,6 +5,9 @@
 // the command can stop where nothing is left half-done; a second one ends the program at once,
 // as it would have without it. One implementation per system (linux/, windows/).
 
+#include <functional>
+#include <memory>
+
 namespace tarvik {
 
 class TStopRequests {
@@ -21,6 +24,23 @@ public:
     // The command has stopped. On Windows a console being closed waits for this (the system
     // ends the program a few seconds after it asked, whatever the program does).
     void Stopped();
+};
+
+// A command blocked in a call that looks at no flag (a statement waiting on the server for a
+// lock) is ended by `interrupt`: while a TStopInterrupt lives, the first stop request runs it
+// once, on a thread of its own, at once if a request came before. The destructor waits for an
+// interrupt in progress to finish; after it, `interrupt` is never called. Lives inside the
+// TStopRequests it watches.
+class TStopInterrupt {
+public:
+    TStopInterrupt(const TStopRequests& stops, std::function<void()> interrupt);
+    ~TStopInterrupt();
+    TStopInterrupt(const TStopInterrupt&) = delete;
+    TStopInterrupt& operator=(const TStopInterrupt&) = delete;
+
+private:
+    struct TWatcher;
+    std::unique_ptr<TWatcher> watcher_;
 };
 
 }  // namespace tarvik

@@ -16,6 +16,13 @@ bool SameText(std::string_view a, std::string_view b);
 bool StartsWithText(std::string_view text, std::string_view prefix);
 bool ContainsText(std::string_view text, std::string_view part);
 
+// No byte above 0x7F: every character set a MySQL server accepts from a client reads such a
+// text alike.
+bool IsAscii(std::string_view text);
+// Only the printable ASCII characters (0x20-0x7E): a text that stands in quotes in a statement
+// the same way whatever the server's character sets and escaping rules.
+bool IsPrintableAscii(std::string_view text);
+
 // The value of one hexadecimal digit (either case), -1 for any other character.
 int HexDigitValue(char c);
 // Appends a byte as two upper-case hexadecimal digits.

@@ -68,14 +68,22 @@ struct TProbeBatch {
     std::vector<std::string> ids;
 };
 
-// The product of the statement at `index` of a text that holds `inserts` and then `probes`. An
-// index past the last statement (the server answered every one and went on) names the text's
-// last product: whatever the server answers, no index reaches past what the batches hold.
-std::string ProductOfStatement(const TInsertBatch& inserts, const TProbeBatch& probes, size_t index) {
-    if (index < inserts.ids.size()) return inserts.ids[index];
-    if (index - inserts.ids.size() < probes.ids.size()) return probes.ids[index - inserts.ids.size()];
+// The product of the statement at `index` of a text that holds `inserts` (between START
+// TRANSACTION and COMMIT when `wrapped`) and then `probes`. START TRANSACTION names the first
+// insert's product, COMMIT the last one's. An index past the last statement (the server answered
+// every one and went on) names the text's last product: whatever the server answers, no index
+// reaches past what the batches hold.
+std::string ProductOfStatement(const TInsertBatch& inserts, const TProbeBatch& probes, bool wrapped, size_t index) {
+    const size_t count = inserts.ids.size();
+    if (count > 0) {
+        const size_t opening = wrapped ? 1 : 0;
+        if (index < count + opening) return inserts.ids[index < opening ? 0 : index - opening];
+        if (wrapped && index == count + 1) return inserts.ids.back();
+        index -= count + 2 * opening;
+    }
+    if (index < probes.ids.size()) return probes.ids[index];
     if (!probes.ids.empty()) return probes.ids.back();
-    return inserts.ids.empty() ? std::string() : inserts.ids.back();
+    return count > 0 ? inserts.ids.back() : std::string();
 }
 
 // Sends the texts of a run in flights and settles their answers: the rows posted, the gauge, the
@@ -89,46 +97,63 @@ public:
     // The gauge's value once `products` of the run's products are done.
     int32_t GaugeAt(size_t products) const { return gaugeStart_ + static_cast<int32_t>(products); }
 
-    // Sends `inserts` and then `probes` as one text and returns the probes' answers (the rows
-    // each found). Every INSERT the server answered with one row stored counts as a posted row;
-    // the gauge moves past the batch once all of it is stored. Throws, with the gauge at the
-    // refused product, when an INSERT is refused, and when a probe fails. Throws
-    // EFlightOutcomeUnknown, naming the first product whose outcome is unknown, when answers
-    // were lost or did not match the statements (the link is closed then).
+    // Sends `inserts` as one transaction and then `probes`, as one text ("START TRANSACTION;
+    // INSERT ...; COMMIT; SELECT ..."), and returns the probes' answers (the rows each found): a
+    // flight costs the server one commit, not one per row. The INSERTs count as posted rows once
+    // their COMMIT is answered; the gauge moves past the batch then. When an INSERT is refused,
+    // the ones before it are committed (unless the server rolled the transaction back, as it
+    // does on a deadlock, which is then said) and the run stops at it, with the gauge there.
+    // Throws EFlightOutcomeUnknown, naming the first product whose outcome is unknown, when
+    // answers were lost or did not match the statements (the link is closed then): before the
+    // COMMIT was answered the whole transaction is unknown, all of it stored or none.
     std::vector<uint64_t> Send(TInsertBatch inserts, TProbeBatch probes) {
         const size_t count = inserts.statements.size();
+        // One INSERT alone commits by itself, and goes as the window sends it.
+        const bool wrapped = count > 1;
+        const size_t opening = wrapped ? 1 : 0;                    // START TRANSACTION
+        const size_t committed = count + 2 * opening;              // answers up to and with the COMMIT
         std::vector<TFlightStatement> text;
-        text.reserve(count + probes.statements.size());
+        text.reserve(committed + probes.statements.size());
+        if (wrapped) text.push_back(TFlightStatement::Control("START TRANSACTION"));
         for (std::string& insert : inserts.statements) text.push_back(TFlightStatement::InsertOfOneRow(std::move(insert)));
+        if (wrapped) text.push_back(TFlightStatement::Control("COMMIT"));
         for (std::string& probe : probes.statements) text.push_back(TFlightStatement::Select(std::move(probe), probeColumns_));
         if (text.empty()) return {};
         const TFlightAnswer answer = link_.ExecFlight(text);
         view_.FlightAnswered();
         // Answers went on past the last statement (one more came, or the last one announced more
         // and then the link failed): the server ran something that was not sent, somewhere in
-        // this text, so not even the INSERTs it answered are known to be what was meant.
+        // this text, so not even the answers that came are known to be what was meant.
         const bool pastTheText = answer.OutcomeUnknown() && answer.counts.size() >= text.size();
         const size_t answered = pastTheText ? 0 : answer.counts.size();
-        const size_t stored = std::min(answered, count);
-        for (size_t k = 0; k < stored; ++k) view_.RowPosted();
         if (answer.OutcomeUnknown()) {
+            // Before its COMMIT was answered, the server may have run all of the transaction or
+            // none of it; after, only probes were left, which change nothing.
+            const size_t stored = answered >= committed ? count : 0;
+            Posted(stored);
             MoveGaugeTo(inserts.GaugeBefore(stored));
-            const std::string product = ProductOfStatement(inserts, probes, answered);
+            const std::string product = ProductOfStatement(inserts, probes, wrapped, stored == count ? answered : 0);
             const std::string& why = answer.mismatched ? answer.mismatch : answer.error;
             throw EFlightOutcomeUnknown(
                 Format(run_messages::kFlightInsertFailed, inclui_.Name().c_str(), product.c_str(), why.c_str()),
                 answer.errorNumber, count - stored, product);
         }
-        if (answer.failed && stored < count) {
+        if (answer.failed && answered < committed) {
+            // Refused at START TRANSACTION, at an INSERT or at the COMMIT: the INSERTs before it
+            // stand in the open transaction, unless the server rolled it back.
+            const size_t before = std::min(answered > opening ? answered - opening : 0, count);
+            const std::string product = ProductOfStatement(inserts, probes, wrapped, answered);
+            std::string message =
+                Format(run_messages::kFlightInsertFailed, inclui_.Name().c_str(), product.c_str(), answer.error.c_str());
+            const size_t stored = wrapped ? CommitBefore(inserts, before, message) : before;
+            Posted(stored);
             MoveGaugeTo(inserts.GaugeBefore(stored));
-            const std::string product = ProductOfStatement(inserts, probes, stored);
-            throw EFlightInsertRefused(Format(run_messages::kFlightInsertFailed, inclui_.Name().c_str(),
-                                              product.c_str(), answer.error.c_str()),
-                                       answer.errorNumber, answer.sqlState, product);
+            throw EFlightInsertRefused(std::move(message), answer.errorNumber, answer.sqlState, product);
         }
+        Posted(count);
         if (count > 0) MoveGaugeTo(inserts.gaugeAfter);
         if (answer.failed) throw EDatabaseError(answer.error, answer.errorNumber, answer.sqlState);
-        return {answer.counts.begin() + static_cast<std::ptrdiff_t>(stored), answer.counts.end()};
+        return {answer.counts.begin() + static_cast<std::ptrdiff_t>(committed), answer.counts.end()};
     }
 
     void MoveGaugeTo(int32_t progress) {
@@ -136,6 +161,32 @@ public:
     }
 
 private:
+    void Posted(size_t rows) {
+        for (size_t k = 0; k < rows; ++k) view_.RowPosted();
+    }
+
+    // After a refusal inside the flight's transaction: commits the `before` INSERTs that came
+    // before it and returns how many are stored; 0, said in `message`, when the server had
+    // rolled the transaction back (a deadlock, a lock wait timeout where the server rolls back
+    // on one). A link lost on the way leaves them unknown, all or none: EFlightOutcomeUnknown.
+    size_t CommitBefore(const TInsertBatch& inserts, size_t before, std::string& message) {
+        if (inserts.Empty()) return 0;
+        try {
+            if (!link_.InTransaction(inclui_.Name())) {
+                if (before > 0) message += Format(run_messages::kFlightRolledBack, static_cast<unsigned>(before));
+                return 0;
+            }
+            link_.ExecStatement("COMMIT", inclui_.Name());
+        } catch (const EDatabaseError& e) {
+            link_.Disconnect();
+            const std::string& first = inserts.ids.front();
+            throw EFlightOutcomeUnknown(
+                Format(run_messages::kFlightInsertFailed, inclui_.Name().c_str(), first.c_str(), e.what()),
+                e.ErrorNumber(), before, first);
+        }
+        return before;
+    }
+
     TRunView& view_;
     TDbTransaction& link_;
     TDbQuery& inclui_;

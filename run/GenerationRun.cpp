@@ -44,6 +44,15 @@ std::string ProbeStatement(const std::string& table, const std::string& product,
            std::to_string(branchNumber);
 }
 
+int32_t ProductNumber(TDbQuery& produtos, const std::string& product) {
+    try {
+        return produtos.GetFieldInteger("produto_id");
+    } catch (const EConvertError& e) {
+        // The conversion's own text, as the window has always shown it; the type says what it is.
+        throw ERunError(e.Message(), ERunError::TReason::ProductId, product);
+    }
+}
+
 void AppendProductRow(TDbQuery& inclui, int32_t product, const TBranchIdentity& branch) {
     inclui.AppendRow();
     inclui.SetFieldInteger("produto_id", product);
@@ -73,8 +82,14 @@ void RunGeneration(TRunView& view, const std::string& table, TDbQuery& produtos,
             throw EDatabaseError(Format(run_messages::kProbeWithoutResult, temp.Name().c_str(), product.c_str()));
         // One row or several count alike as present.
         if (temp.NoRows()) {
-            AppendProductRow(inclui, produtos.GetFieldInteger("produto_id"), branch);
-            inclui.PostRow();
+            AppendProductRow(inclui, ProductNumber(produtos, product), branch);
+            try {
+                inclui.PostRow();
+            } catch (const EAnswerMismatch& e) {
+                throw EInsertOutcomeUnknown(
+                    Format(run_messages::kFlightInsertFailed, inclui.Name().c_str(), product.c_str(), e.Why().c_str()),
+                    product);
+            }
             view.RowPosted();
         }
         temp.Close();

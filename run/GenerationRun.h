@@ -57,6 +57,18 @@ private:
     std::string product_;
 };
 
+// The window's run stopped at a product whose insert the server answered with another count of
+// rows than one: whether it stored that product's row is unknown.
+class EInsertOutcomeUnknown : public EStatementOutcomeUnknown {
+public:
+    EInsertOutcomeUnknown(std::string message, std::string product)
+        : EStatementOutcomeUnknown(std::move(message)), product_(std::move(product)) {}
+    const std::string& Product() const noexcept { return product_; }
+
+private:
+    std::string product_;
+};
+
 // The branch number written into filial_id, and the store code for lojas_leram. The run one at
 // a time asks both afresh every time it needs them, the run in flights once per flight.
 struct TBranchIdentity {
@@ -84,6 +96,10 @@ bool IsPrintedInteger(std::string_view text);
 // The probe of one product: "Select * from T where produto_id = P and filial_id = B". Raises
 // ERunError naming the product when P is not an integer as the server prints one.
 std::string ProbeStatement(const std::string& table, const std::string& product, int32_t branchNumber);
+// The number of the product at the products' query's row, whose id reads as `product`. Raises
+// ERunError naming the product, with the conversion's text, when it does not fit the 32-bit
+// integer the row is written with.
+int32_t ProductNumber(TDbQuery& produtos, const std::string& product);
 // Appends the product's row to `inclui`: its number, the branch number (asked afresh) and the
 // store code. Not yet posted.
 void AppendProductRow(TDbQuery& inclui, int32_t product, const TBranchIdentity& branch);

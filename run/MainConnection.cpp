@@ -26,7 +26,9 @@ void ApplyConnectionSettings(TDbConnection& connection) {
     // Account, port and TLS before the password: a password that cannot be deciphered must
     // not leave the link going out as root, or in clear, where the file asks otherwise.
     connection.SetLogin(read(settings::kIpUsuario));
-    connection.SetPort(read(settings::kIpPorta));
+    connection.SetPort(read(settings::kIpPorta),
+                       std::string(TConfigSistemaQOR::kFileName) + " [" + settings::kIpPorta.section + "] " +
+                           settings::kIpPorta.key);
     connection.SetTls(TlsSettingsFromValues(read(settings::kIpTls), read(settings::kIpTlsCa), read(settings::kIpTlsCert),
                                             read(settings::kIpTlsKey),
                                             std::string(TConfigSistemaQOR::kFileName) + " [ip] " + settings::kIpTls.key));

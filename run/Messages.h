@@ -16,8 +16,13 @@ inline constexpr const char* kRunLockNoAnswer = "GET_LOCK returned NULL";
 // The front end asked the run to stop (Ctrl-C in tarvik-admin).
 inline constexpr const char* kRunStopped = "Gera\xE7\xE3o interrompida.";
 // Query name, product number, the server's text: an INSERT of a flight refused, or the first
-// product of a flight whose outcome is unknown (its answers lost or not those of its statements).
+// product of a flight whose outcome is unknown (its answers lost or not those of its statements),
+// or the product whose insert the window's run saw answered with another count than one row.
 inline constexpr const char* kFlightInsertFailed = "%s (produto_id %s): %s";
+// Appended to kFlightInsertFailed: the INSERTs of the flight before the refused one, which the
+// server rolled back with its transaction.
+inline constexpr const char* kFlightRolledBack =
+    "; the server rolled back the flight's transaction, so none of its %u rows before this product is stored";
 // Query name, product number: the server answered a probe with no result at all.
 inline constexpr const char* kProbeWithoutResult =
     "%s (produto_id %s): o servidor respondeu \xE0 consulta sem um resultado; nada foi gravado para este produto.";

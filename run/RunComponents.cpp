@@ -1,5 +1,11 @@
 #include "run/RunComponents.h"
 
+#include <exception>
+#include <optional>
+
+#include "db/DbLink.h"
+#include "db/LinkInterrupt.h"
+#include "platform/StopRequests.h"
 #include "run/MainConnection.h"
 #include "run/Messages.h"
 #include "run/RunLock.h"
@@ -27,6 +33,12 @@ TRunComponents::TRunComponents()
 
 void TRunComponents::ApplySettings() { ApplyConnectionSettings(conexao_); }
 
+void TRunComponents::SetLockWait(unsigned seconds) {
+    lockWaitSeconds_ = seconds;
+    if (seconds > 0 && conexao_.ReadTimeout() < seconds + kLockWaitMargin)
+        conexao_.SetReadTimeout(seconds + kLockWaitMargin);
+}
+
 void TRunComponents::Run(TRunView& view, const std::string& table, const TBranchIdentity& branch) {
     UnderRunLock(view, table, branch, [&](const TBranchIdentity& locked, const std::function<void()>& release) {
         RunGeneration(view, table, qProdutos_, qTemp_, qInclui_, locked, release);
@@ -51,7 +63,27 @@ void TRunComponents::UnderRunLock(TRunView& view, const std::string& table, cons
     transacao_.Connect();
     try {
         const int32_t lockedBranch = branch.codLogica();
-        TRunLock lock(conexao_, transacao_, table, lockedBranch, lockWaitSeconds_);
+        std::optional<TRunLock> lock;
+        if (lockWaitSeconds_ > 0 && stops_) {
+            if (stops_->Requested()) throw ERunStopped(run_messages::kRunStopped);
+            TLinkInterrupt interrupt(*conexao_.Link());
+            std::exception_ptr refused;
+            {
+                const TStopInterrupt watch(*stops_, [&interrupt] { interrupt.Interrupt(); });
+                try {
+                    lock.emplace(conexao_, transacao_, table, lockedBranch, lockWaitSeconds_);
+                } catch (...) {
+                    refused = std::current_exception();
+                }
+                interrupt.Returned();
+            }
+            // The watcher has ended here: nothing it does can reach the link any more. A lock
+            // that came with the stop is given back as the run ends.
+            if (interrupt.Interrupted()) throw ERunStopped(run_messages::kRunStopped);
+            if (refused) std::rethrow_exception(refused);
+        } else {
+            lock.emplace(conexao_, transacao_, table, lockedBranch, lockWaitSeconds_);
+        }
         // The branch number is still read afresh wherever the run reads it, but rows go only
         // under the lock of the branch they name: sistema_qor.ini edited during the run stops it
         // before a row of another branch is written outside its lock.
@@ -63,7 +95,7 @@ void TRunComponents::UnderRunLock(TRunView& view, const std::string& table, cons
                                          return now;
                                      },
                                      branch.lojasLeram};
-        fill(locked, [&lock] { lock.Release(); });
+        fill(locked, [&lock] { lock->Release(); });
     } catch (const ERunInProgress&) {
         // Nothing was done, and the other run will end: the user may try again.
         view.SetStartEnabled(true);

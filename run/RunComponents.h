@@ -15,6 +15,8 @@
 
 namespace tarvik {
 
+class TStopRequests;
+
 class TRunComponents {
 public:
     TRunComponents();
@@ -39,8 +41,14 @@ public:
                       const TBranchIdentity& branch = TBranchIdentity::FromSettings());
 
     // How long a run waits for the run lock while another run holds it (GET_LOCK's own wait); 0,
-    // the default, refuses at once. The link's read timeout is raised to outlast the wait.
-    void SetLockWait(unsigned seconds) { lockWaitSeconds_ = seconds; }
+    // the default, refuses at once. The link's read timeout is raised to outlast the wait, for
+    // a link opened from now on (whatever opens it first: the count of --if-missing, say).
+    void SetLockWait(unsigned seconds);
+    // Stop requests (Ctrl-C, SIGTERM) that end a wait for the run lock at once, with ERunStopped
+    // and the lock not taken: the server is told to stop waiting, and the link's socket is shut
+    // down if it does not answer at once (db/LinkInterrupt.h). Between products the run asks its
+    // view, as ever. Null, the default: the wait runs its course.
+    void SetStopRequests(const TStopRequests* stops) { stops_ = stops; }
 
     TDbConnection& Conexao() { return conexao_; }
     TDbTransaction& Transacao() { return transacao_; }
@@ -62,6 +70,7 @@ private:
     TDbQuery qTemp_;
     TDbQuery qInclui_;
     unsigned lockWaitSeconds_ = 0;
+    const TStopRequests* stops_ = nullptr;
 };
 
 }  // namespace tarvik

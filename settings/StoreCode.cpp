@@ -15,7 +15,7 @@ std::string FilialToLojasLeram(int32_t n) {
     if (n <= 35) return std::string(1, static_cast<char>(55 + n));
     if (n <= 53) return std::string(1, kSymbols[n - 36]);
     if (n <= 79) return std::string(1, static_cast<char>(43 + n));
-    throw Exception(Format(settings_messages::kNoLojasLeram, n));
+    throw ESettingsError(Format(settings_messages::kNoLojasLeram, n));
 }
 
 int32_t TextToBranchNumber(const std::string& text) {

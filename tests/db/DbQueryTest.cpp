@@ -193,13 +193,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "produto_id int, filial_id int, lojas_leram varchar(30), obs varchar(30)",
                     [](TDbQuery& q) {
                         SetKeys(q);
-                        q.SetFieldText("lojas_leram", "O'B\"\r\nx\\");
-                        q.SetFieldText("obs", "a  \t b");
+                        q.SetFieldText("lojas_leram", "O'B\"x\\");
+                        q.SetFieldText("obs", "a  \r\n\t b");
                     },
+                    // Printable ASCII stays in quotes; a text with a line break or a tab goes in
+                    // hexadecimal.
                     {"INSERT INTO estoque_minimo (produto_id, filial_id, lojas_leram, obs) VALUES "
-                     "(12, 3, 'O\\'B\\\"\\r\\nx\\\\', 'a  \t b')"},
+                     "(12, 3, 'O\\'B\\\"x\\\\', _latin1 X'6120200D0A092062')"},
                     "lojas_leram, obs",
-                    {"O'B\"\r\nx\\", "a  \t b"}},
+                    {"O'B\"x\\", "a  \r\n\t b"}},
         TInsertCase{"IntegerSetFromTextAndEmptyText",
                     "produto_id int, filial_id int NULL, lojas_leram char(3)",
                     [](TDbQuery& q) {

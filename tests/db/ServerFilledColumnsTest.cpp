@@ -48,6 +48,37 @@ TEST_P(ServerFilledColumnsTest, InsertedRowIsTheOneTheServerFillsByItself) {
     }
 }
 
+// Names with any character the server allows in backquotes, one after another: a quote or a
+// backslash in one name must not change how the rest of the statement is read, nor the runs of
+// blanks of any default after it.
+class ColumnNamesTest : public DbServerTest {};
+
+TEST_F(ColumnNamesTest, NamesOfAnyCharacterLeaveEveryDefaultExact) {
+    const std::string columns =
+        "`o'bs` VARCHAR(20) NOT NULL DEFAULT 'a  b', `x``y` VARCHAR(20) NOT NULL DEFAULT 'c   d', "
+        "`min  qty` VARCHAR(20) NOT NULL DEFAULT '  e  ', `observa\xC3\xA7\xC3\xA3o` VARCHAR(20) NOT NULL DEFAULT 'f  g', "
+        "`a\"b` VARCHAR(20) NOT NULL DEFAULT 'h  \\\\  i', `back\\slash` VARCHAR(20) NOT NULL DEFAULT 'j  k', "
+        "`last` VARCHAR(20) NOT NULL DEFAULT 'l  m'";
+    const std::string table =
+        "(produto_id INT NOT NULL, filial_id INT NOT NULL, lojas_leram CHAR(1) NOT NULL, " + columns + ")";
+    db.Exec("CREATE TABLE estoque_minimo " + table);
+    db.Exec("CREATE TABLE espelho " + table);
+
+    qInclui.SetStatement("Select * from estoque_minimo where produto_id = 0");
+    qInclui.Open();
+    qInclui.AppendRow();
+    qInclui.SetFieldInteger("produto_id", 12);
+    qInclui.SetFieldInteger("filial_id", 3);
+    qInclui.SetFieldText("lojas_leram", "3");
+    qInclui.PostRow();
+    db.Exec("INSERT INTO espelho (produto_id, filial_id, lojas_leram) VALUES (12, 3, '3')");
+
+    const std::vector<TRow> filled = db.Query("SELECT * FROM espelho");
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_EQ(filled[0][3], "a  b");
+    EXPECT_EQ(db.Query("SELECT * FROM estoque_minimo"), filled);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Columns, ServerFilledColumnsTest,
     ::testing::Values(

@@ -31,6 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
         TSendingCase{"EscapedBackslashBeforeClosingQuote", "('x\\\\', 'a  b')  z", "('x\\\\', 'a  b') z"},
         TSendingCase{"DoubledQuoteReopens", "'it''s  x'  y", "'it''s  x' y"},
         TSendingCase{"UnterminatedQuoteKeepsTheRest", "a  'b   c", "a 'b   c"},
+        // Names in backquotes: a quote inside one is a plain character, and so is a backslash.
+        TSendingCase{"QuoteInsideBackquotesIsPlain", "(`o'bs`, `x`)  VALUES  ('a  b')", "(`o'bs`, `x`) VALUES ('a  b')"},
+        TSendingCase{"DoubleQuoteInsideBackquotes", "(`o\"bs`)  VALUES  ('a  b')", "(`o\"bs`) VALUES ('a  b')"},
+        TSendingCase{"BackslashInsideBackquotesIsPlain", "(`a\\`)  VALUES  ('x  y')", "(`a\\`) VALUES ('x  y')"},
+        TSendingCase{"DoubledBackquoteReopens", "(`a``'b  c`)  VALUES  ('d  e')", "(`a``'b  c`) VALUES ('d  e')"},
+        TSendingCase{"BlanksInsideBackquotesStay", "(`min   qty`)  x", "(`min   qty`) x"},
+        TSendingCase{"BackquoteInsideQuotesIsPlain", "('a`  b')  c", "('a`  b') c"},
         TSendingCase{"HighBytesAreNotBlanks", "\xe9  \xa0x", "\xe9 \xa0x"},
         TSendingCase{"OnlyBlanks", " \r\n\t ", ""},
         TSendingCase{"Empty", "", ""}),

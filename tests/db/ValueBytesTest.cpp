@@ -4,6 +4,7 @@
 // the test's own, since the mode is the server's global setting).
 #include "tests/db/DbTestSupport.h"
 #include "identification/UConnectionInfoClass.h"
+#include "platform/Text.h"
 #include "tests/support/PrivateServer.h"
 
 #include <algorithm>
@@ -97,12 +98,13 @@ TEST_F(ValueBytesTest, HostileValuesReachTheServerByteForByteEachAsOneStatement)
     // Each insert went as one statement and nothing else ran: no table is gone.
     const std::vector<std::string> sent = db.Statements(OurSession());
     ASSERT_EQ(sent.size(), 3 + cases.size() + 3);
-    for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(sent[3 + i].rfind("INSERT INTO valores (id, texto, longo, bytes) VALUES (" + std::to_string(i + 1) +
-                                        ", '",
-                                    0),
-                  0u)
+    // Each in plain ASCII: in quotes when the value is printable ASCII, in hexadecimal otherwise.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string head = "INSERT INTO valores (id, texto, longo, bytes) VALUES (" + std::to_string(i + 1) + ", ";
+        EXPECT_EQ(sent[3 + i].rfind(head + (IsPrintableAscii(cases[i].value) ? "'" : "_latin1 X'"), 0), 0u)
             << sent[3 + i];
+        EXPECT_TRUE(IsAscii(sent[3 + i])) << sent[3 + i];
+    }
     EXPECT_EQ(sent.back(), "Select * from valores order by id");
     EXPECT_EQ(db.Query("SELECT produto_id FROM produto ORDER BY 1"), (std::vector<TRow>{{"1"}, {"2"}}));
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" + db.Name() + "'"),

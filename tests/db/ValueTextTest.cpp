@@ -86,10 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Text", K::Text, "3", "'3'"},
         TValueCase{"TextEmpty", K::Text, "", "''"},
         TValueCase{"TextQuote", K::Text, "O'Brien", "'O\\'Brien'"},
-        TValueCase{"TextEscapes", K::LongText, std::string("a\0b\nc\rd\x1a" "e\"f'g\\h\ti", 17),
-                   "'a\\0b\\nc\\rd\\Ze\\\"f\\'g\\\\h\ti'"},
-        TValueCase{"TextHighBytes", K::Text, "\xe7\xe3o", "'\xe7\xe3o'"},
-        TValueCase{"Bytes", K::Bytes, std::string("\x00\xff", 2), "'\\0\xff'"},
+        TValueCase{"TextEscapes", K::LongText, "e\"f'g\\h", "'e\\\"f\\'g\\\\h'"},
+        TValueCase{"TextInjectionStaysData", K::Text, "x'); DROP TABLE produto; --", "'x\\'); DROP TABLE produto; --'"},
+        // Anything but printable ASCII goes in hexadecimal, so that no statement holds a byte
+        // that a multi-byte set on the link could join with the quote after it.
+        TValueCase{"TextControlBytesAsHex", K::LongText, std::string("a\0b\nc\rd\x1a" "e\"f'g\\h\ti", 17),
+                   "_latin1 X'6100620A630D641A65226627675C680969'"},
+        TValueCase{"TextHighBytesAsHex", K::Text, "\xe7\xe3o", "_latin1 X'E7E36F'"},
+        TValueCase{"TextGbkQuoteEaterAsHex", K::Text, "\xbf'),(99,3,0x43)-- ", "_latin1 X'BF27292C2839392C332C30783433292D2D20'"},
+        TValueCase{"Bytes", K::Bytes, std::string("\x00\xff", 2), "_latin1 X'00FF'"},
         TValueCase{"Date", K::Date, "2024-02-29", "'2024-02-29'"},
         TValueCase{"DateFromDateTime", K::Date, "2024-02-29 10:11:12", "'2024-02-29'"},
         TValueCase{"DateEmptyIsZero", K::Date, "", "'0000-00-00'"},
@@ -143,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NoBackslashEscapesLiteralTest,
     ::testing::Values(TNoEscapesCase{"Quote", "it's", "'it''s'"},
                       TNoEscapesCase{"Backslashes", "C:\\temp\\", "'C:\\temp\\'"},
-                      TNoEscapesCase{"ControlBytesRaw", "a\nb\rc\x1a\"d", "'a\nb\rc\x1a\"d'"},
-                      TNoEscapesCase{"HighBytes", "\xe7\xe3o", "'\xe7\xe3o'"},
-                      // A NUL would end the statement sent as a C string.
+                      TNoEscapesCase{"DoubleQuoteRaw", "a\"b", "'a\"b'"},
+                      TNoEscapesCase{"ControlBytesAsHex", "a\nb\rc\x1a\"d", "_latin1 X'610A620D631A2264'"},
+                      TNoEscapesCase{"HighBytesAsHex", "\xe7\xe3o", "_latin1 X'E7E36F'"},
                       TNoEscapesCase{"NulAsHex", std::string("a\0'\\", 4), "_latin1 X'6100275C'"}),
     [](const ::testing::TestParamInfo<TNoEscapesCase>& info) { return std::string(info.param.name); });
 

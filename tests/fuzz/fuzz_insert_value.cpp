@@ -1,8 +1,9 @@
 // The values of the INSERT statement, rendered from arbitrary texts of every field kind and
 // read back by the server's rules: a value never leaves its place in the VALUES list, a number
 // field only ever sends a number, a date field only a date, and a text arrives byte for byte.
-// Both ways the server may read a backslash are covered, and the statement is read back after
-// the sending rule too, which must leave every value as it was.
+// The statement is plain ASCII, whatever the values hold. Both ways the server may read a
+// backslash are covered, and the statement is read back after the sending rule too, which must
+// leave every value as it was.
 // Input: a mode byte, then per value a kind byte, a length byte and that many bytes of text.
 
 #include <cmath>
@@ -100,7 +101,7 @@ bool ReadValues(std::string_view statement, std::vector<TLiteral>& literals, tar
         if (i < statement.size() && statement[i] == '\'') {
             literal.quoted = true;
             if (!ReadQuoted(statement, i, literal.text, quoting)) return false;
-        } else if (quoting == tarvik::TQuoting::NoBackslashEscapes && i < statement.size() && statement[i] == '_') {
+        } else if (i < statement.size() && statement[i] == '_') {
             literal.quoted = true;
             if (!ReadHex(statement, i, literal.text)) return false;
         } else {
@@ -203,6 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string built = tarvik::BuildInsertStatement("t", columns, values, quoting);
     // As built, and as it goes on the wire after the sending rule: the same values either way.
     for (const std::string& statement : {built, tarvik::PrepareStatementText(built, quoting)}) {
+        // Every character set a server accepts reads plain ASCII alike: no byte of a value may
+        // join the quote after it into one character.
+        for (const char c : statement)
+            if (static_cast<unsigned char>(c) > 0x7F) {
+                tarvik::fuzz::Dump("statement", statement);
+                FUZZ_CHECK(!"the statement is plain ASCII");
+            }
         std::vector<TLiteral> literals;
         if (!ReadValues(statement, literals, quoting) || literals.size() != values.size()) {
             tarvik::fuzz::Dump("statement", statement);

@@ -1,6 +1,6 @@
 // The sending rule (PrepareStatementText) on arbitrary text, against a reference reading of the
 // rule: trim, then outside quoted stretches every run of blanks, tabs and line breaks is one
-// blank; quoted stretches reach the server unchanged.
+// blank; quoted stretches (names in backquotes too) reach the server unchanged.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +21,13 @@ std::string ReferencePrepare(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
-        if ((c == '\'' || c == '"') && (i == 0 || text[i - 1] != '\\')) {
-            // A quoted stretch runs to the same quote character that no backslash escapes, or
-            // to the end of the text; it is copied as it stands.
+        if (c == '`' || ((c == '\'' || c == '"') && (i == 0 || text[i - 1] != '\\'))) {
+            // A quoted stretch runs to the same quote character that no backslash escapes (in a
+            // name in backquotes a backslash escapes nothing), or to the end of the text; it is
+            // copied as it stands.
+            const bool escapes = c != '`';
             size_t j = i + 1;
-            while (j < text.size() && text[j] != c) j += (text[j] == '\\' && j + 1 < text.size()) ? 2 : 1;
+            while (j < text.size() && text[j] != c) j += (escapes && text[j] == '\\' && j + 1 < text.size()) ? 2 : 1;
             if (j < text.size()) ++j;
             out.append(text.substr(i, j - i));
             i = j;

@@ -209,6 +209,39 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"IntegerBadHex", "CodFisica", "3Z", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The link's port and TLS are never let fall to a default: a value written in plain text
+// instead of hex, or a port out of range, stops the identification link before it connects,
+// naming the key (the link would otherwise go in clear, or to another port).
+TEST(LoadConnectionConf, APortOrTlsValueThatCannotBeReadStopsTheLinkNamingItsKey) {
+    const struct {
+        const char* key;
+        std::string stored;
+        std::string error;
+    } cases[] = {
+        {"Tls", "required",
+         "'required' is not a value of this file, which keeps its values in hex (connection.conf [connection] Tls)"},
+        {"Tls", "verify",
+         "'verify' is not a value of this file, which keeps its values in hex (connection.conf [connection] Tls)"},
+        {"TlsCa", "/etc/ca.pem",
+         "'/etc/ca.pem' is not a value of this file, which keeps its values in hex (connection.conf [connection] TlsCa)"},
+        {"Porta", "port",
+         "'port' is not a value of this file, which keeps its values in hex (connection.conf [connection] Porta)"},
+        {"Porta", TextToHex("70000"), "'70000' is not a port (connection.conf [connection] Porta)"},
+        {"Porta", TextToHex("0"), "'0' is not a port (connection.conf [connection] Porta)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        test::TTempDir dir;
+        test::TConfEntries entries = kFullConf;
+        entries.push_back({c.key, c.stored});
+        dir.Write("connection.conf", test::ConnectionConfText(entries));
+        test::TScopedExecutableDirectory executableDir(dir.Path());
+        TConnectionInfo info;
+        info.LoadConnectionConf();
+        EXPECT_TRUE(ThrowsExactly<EConvertError>([&info] { info.GetConnection(); }, c.error));
+    }
+}
+
 TEST(ConnectionConfFileName, IsBesideTheExecutableNotInTheWorkingDirectory) {
     test::TTempDir executableDir, workingDir;
     test::TScopedExecutableDirectory scopedExecutable(executableDir.Path());

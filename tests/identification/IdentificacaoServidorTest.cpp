@@ -130,9 +130,9 @@ TEST_P(IdentificacaoServidorFailure, IsReportedUnderTheHeadingAndTheNextCallLoad
     const std::string reason = GetParam().reason == "?" ? test::ServerErrorText(db.Name(), kSelect)
                                                         : WithDatabase(GetParam().reason, db.Name());
     const std::string message = kHeading + reason;
-    EXPECT_TRUE(ThrowsExactly<Exception>([] { GetIdentificacaoServidor(); }, message));
+    EXPECT_TRUE(ThrowsExactly<EIdentificationError>([] { GetIdentificacaoServidor(); }, message));
     // Nothing half-loaded is kept: the next call runs the statement again on the same session.
-    EXPECT_TRUE(ThrowsExactly<Exception>([] { GetIdentificacaoServidor(); }, message));
+    EXPECT_TRUE(ThrowsExactly<EIdentificationError>([] { GetIdentificacaoServidor(); }, message));
     EXPECT_EQ(IdentificationSessionLog(),
               (std::vector<std::string>{ConnectRow(), kSelectAsLogged, kSelectAsLogged}));
 }
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IdentificacaoServidorTest, FailedLoadIsFollowedByAFreshLoad) {
     db.Exec(kCreateTable);
-    EXPECT_TRUE(ThrowsExactly<Exception>([] { GetIdentificacaoServidor(); }, kHeading + kNoRow));
+    EXPECT_TRUE(ThrowsExactly<EIdentificationError>([] { GetIdentificacaoServidor(); }, kHeading + kNoRow));
     db.Exec("INSERT INTO identificacao_servidor VALUES (11, 'c', 't', NULL, 'h')");
     EXPECT_EQ(GetIdentificacaoServidor().GetFilialServidor(), 11);
     EXPECT_EQ(IdentificationSessionLog(),
@@ -174,7 +174,7 @@ TEST_F(IdentificacaoServidorTest, UnreachableServerGivesTheClientsTextUnderTheHe
     const test::TServerAddress& server = test::TestServer();
     const std::string clientText =
         test::ClientConnectError("127.0.0.2", TConnectionInfo::kPort, server.user, server.password, db.Name());
-    EXPECT_TRUE(ThrowsExactly<Exception>([] { GetIdentificacaoServidor(); }, kHeading + clientText));
+    EXPECT_TRUE(ThrowsExactly<EIdentificationError>([] { GetIdentificacaoServidor(); }, kHeading + clientText));
     EXPECT_FALSE(GetConnectionInfo().HasConnection());
 }
 

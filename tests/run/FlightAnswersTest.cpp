@@ -3,6 +3,7 @@
 // the server reported stored, closes its link, and never reads past the answers it has.
 #include "run/RunComponents.h"
 
+#include <errmsg.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,8 +46,8 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 // A branch of products 1 to 6, of which 2 and 4 have their row for branch 3: in flights of three,
-// the second text carries INSERTs 1 and 3 and the probes of 4, 5 and 6. `distort` changes the
-// answers to that text.
+// the second text carries INSERTs 1 and 3 between START TRANSACTION and COMMIT, and the probes
+// of 4, 5 and 6 (seven statements). `distort` changes the answers to that text.
 TWireReply Branch(const std::string& text, const std::function<void(TWireReply&)>& distort) {
     TWireReply reply;
     if (text.rfind("SELECT GET_LOCK(", 0) == 0 || text.rfind("SELECT RELEASE_LOCK(", 0) == 0) {
@@ -67,7 +68,9 @@ TWireReply Branch(const std::string& text, const std::function<void(TWireReply&)
         reply.answers = {TableRows()};
     } else {
         for (const std::string& statement : Split(text)) {
-            if (statement.rfind("INSERT INTO ", 0) == 0) {
+            if (statement == "START TRANSACTION" || statement == "COMMIT" || statement == "DO 0") {
+                reply.answers.push_back(TWireAnswer::Ok(0));
+            } else if (statement.rfind("INSERT INTO ", 0) == 0) {
                 reply.answers.push_back(TWireAnswer::Ok(1));
             } else {
                 const bool present = statement.find("produto_id = 2 ") != std::string::npos ||
@@ -75,7 +78,8 @@ TWireReply Branch(const std::string& text, const std::function<void(TWireReply&)
                 reply.answers.push_back(present ? TableRows({{"2", "3", "C"}}) : TableRows());
             }
         }
-        if (text.find("INSERT INTO estoque_minimo (produto_id, filial_id, lojas_leram) VALUES (1, 3, 'C')") == 0)
+        if (text.find("INSERT INTO estoque_minimo (produto_id, filial_id, lojas_leram) VALUES (1, 3, 'C')") !=
+            std::string::npos)
             distort(reply);
     }
     return reply;
@@ -101,19 +105,25 @@ TEST(FlightAnswersTest, AnswersThatDoNotMatchTheStatementsStopTheRunAtTheFirstUn
         int posted;
         size_t unanswered;
     } cases[] = {
-        {"the text ends three answers early", [](TWireReply& r) { r.answers.resize(3); }, "5",
-         "the server answered 3 of the 5 statements sent", 2, 0},
+        // Answers 0 to 3 are START TRANSACTION, INSERT 1, INSERT 3 and COMMIT: before the COMMIT's
+        // answer the whole transaction is unknown, after it only the probes are.
+        {"the text ends before its COMMIT's answer", [](TWireReply& r) { r.answers.resize(3); }, "1",
+         "the server answered 3 of the 7 statements sent", 0, 2},
+        {"the text ends after its COMMIT's answer", [](TWireReply& r) { r.answers.resize(5); }, "5",
+         "the server answered 5 of the 7 statements sent", 2, 0},
         {"one answer more than statements", [](TWireReply& r) { r.answers.push_back(TWireAnswer::Ok(0)); }, "1",
-         "the server sent more answers than the 5 statements sent", 0, 2},
-        {"an INSERT answered with rows", [](TWireReply& r) { r.answers[1] = TableRows(); }, "3",
-         "an INSERT was answered with a result of 3 columns", 1, 1},
-        {"an INSERT that stored no row", [](TWireReply& r) { r.answers[0] = TWireAnswer::Ok(0); }, "1",
+         "the server sent more answers than the 7 statements sent", 0, 2},
+        {"an INSERT answered with rows", [](TWireReply& r) { r.answers[2] = TableRows(); }, "1",
+         "an INSERT was answered with a result of 3 columns", 0, 2},
+        {"an INSERT that stored no row", [](TWireReply& r) { r.answers[1] = TWireAnswer::Ok(0); }, "1",
          "an INSERT of one row was answered with 0 rows changed", 0, 2},
-        {"an INSERT that changed two rows", [](TWireReply& r) { r.answers[1] = TWireAnswer::Ok(2); }, "3",
-         "an INSERT of one row was answered with 2 rows changed", 1, 1},
-        {"a probe answered without rows", [](TWireReply& r) { r.answers[2] = TWireAnswer::Ok(0); }, "4",
+        {"an INSERT that changed two rows", [](TWireReply& r) { r.answers[2] = TWireAnswer::Ok(2); }, "1",
+         "an INSERT of one row was answered with 2 rows changed", 0, 2},
+        {"a COMMIT answered with rows", [](TWireReply& r) { r.answers[3] = TableRows(); }, "1",
+         "a START TRANSACTION or COMMIT was answered with a result of 3 columns", 0, 2},
+        {"a probe answered without rows", [](TWireReply& r) { r.answers[4] = TWireAnswer::Ok(0); }, "4",
          "a SELECT was answered without a result", 2, 0},
-        {"a probe of other columns", [](TWireReply& r) { r.answers[3] = TWireAnswer::Result({{"x"}, {"y"}}); },
+        {"a probe of other columns", [](TWireReply& r) { r.answers[5] = TWireAnswer::Result({{"x"}, {"y"}}); },
          "5", "a SELECT was answered with 2 columns instead of 3", 2, 0},
     };
     for (const auto& c : cases) {
@@ -131,10 +141,51 @@ TEST(FlightAnswersTest, AnswersThatDoNotMatchTheStatementsStopTheRunAtTheFirstUn
         EXPECT_EQ(run.view.posted, c.posted) << "rows counted are the rows the server reported stored";
         EXPECT_FALSE(run.components.Transacao().Connected()) << "the link is closed";
         // Nothing more went over the link once its answers stopped lining up.
-        EXPECT_EQ(server.Received().back().rfind("INSERT INTO estoque_minimo (produto_id, filial_id, lojas_leram) "
-                                                 "VALUES (1, 3, 'C');",
+        EXPECT_EQ(server.Received().back().rfind("START TRANSACTION;INSERT INTO estoque_minimo (produto_id, filial_id, "
+                                                 "lojas_leram) VALUES (1, 3, 'C');",
                                                  0),
                   0u);
+    }
+}
+
+// A server that answers every statement of a text, announces one answer more in the last, and then
+// closes the link: the answers went on past what was sent, so the text's INSERTs count as unknown,
+// not as stored, and the run names the text's first product. The last flight's INSERTs go in a
+// text of their own, without a probe.
+TEST(FlightAnswersTest, AnAnswerAnnouncedPastTheLastStatementLeavesTheTextUnknown) {
+    const struct {
+        const char* name;
+        const char* text;     // how the text that gets that answer begins
+        const char* product;  // its first product
+        int posted;
+    } cases[] = {
+        {"INSERTs and probes",
+         "START TRANSACTION;INSERT INTO estoque_minimo (produto_id, filial_id, lojas_leram) VALUES (1, 3, 'C');", "1",
+         0},
+        {"the last flight's INSERTs alone",
+         "START TRANSACTION;INSERT INTO estoque_minimo (produto_id, filial_id, lojas_leram) VALUES (5, 3, 'C');", "5",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedServer server([&c](const std::string& text) {
+            TWireReply reply = Branch(text, [](TWireReply&) {});
+            reply.hangUp = text.rfind(c.text, 0) == 0;
+            return reply;
+        });
+        TComponents run(server.Port());
+        try {
+            run.components.RunInFlights(run.view, "estoque_minimo", TFlightLimits{3, 0}, kBranch);
+            ADD_FAILURE() << "the run went on";
+        } catch (const EFlightOutcomeUnknown& e) {
+            EXPECT_EQ(e.Message().rfind(std::string("QInclui (produto_id ") + c.product + "): ", 0), 0u) << e.Message();
+            EXPECT_EQ(e.ErrorNumber(), static_cast<unsigned>(CR_SERVER_LOST));
+            EXPECT_EQ(e.Product(), c.product);
+            EXPECT_EQ(e.Unanswered(), 2u);
+        }
+        EXPECT_EQ(run.view.posted, c.posted);
+        EXPECT_FALSE(run.components.Transacao().Connected());
+        EXPECT_EQ(server.Received().back().rfind(c.text, 0), 0u) << "nothing went after that text";
     }
 }
 
@@ -144,7 +195,7 @@ TEST(FlightAnswersTest, AnswersThatDoNotMatchTheStatementsStopTheRunAtTheFirstUn
 TEST(FlightAnswersTest, AServerThatGoesQuietEndsTheRunWithinTheReadTimeout) {
     TScriptedServer server([](const std::string& text) {
         return Branch(text, [](TWireReply& r) {
-            r.answers.resize(1);
+            r.answers.resize(2);  // START TRANSACTION and INSERT 1
             r.goQuiet = true;
         });
     });
@@ -154,11 +205,11 @@ TEST(FlightAnswersTest, AServerThatGoesQuietEndsTheRunWithinTheReadTimeout) {
         run.components.RunInFlights(run.view, "estoque_minimo", TFlightLimits{3, 0}, kBranch);
         ADD_FAILURE() << "the run went on";
     } catch (const EFlightOutcomeUnknown& e) {
-        EXPECT_EQ(e.Message().rfind("QInclui (produto_id 3): ", 0), 0u) << e.Message();
-        EXPECT_EQ(e.Unanswered(), 1u);
+        EXPECT_EQ(e.Message().rfind("QInclui (produto_id 1): ", 0), 0u) << e.Message();
+        EXPECT_EQ(e.Unanswered(), 2u) << "its COMMIT was never answered";
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    EXPECT_EQ(run.view.posted, 1);
+    EXPECT_EQ(run.view.posted, 0);
     EXPECT_FALSE(run.components.Transacao().Connected());
 }
 
@@ -177,6 +228,30 @@ TEST(FlightAnswersTest, OneAtATimeAProbeAnsweredWithoutAResultStopsTheRun) {
         "produto."));
     EXPECT_EQ(run.view.posted, 1);
     for (const std::string& text : server.Received()) EXPECT_EQ(text.find("VALUES (3,"), std::string::npos) << text;
+}
+
+// One at a time: an INSERT counts as stored only when the server says it stored one row; any
+// other count stops the run, naming the product.
+TEST(FlightAnswersTest, OneAtATimeAnInsertAnsweredWithAnotherCountStopsTheRun) {
+    for (const uint64_t changed : {0u, 2u}) {
+        SCOPED_TRACE(changed);
+        TScriptedServer server([changed](const std::string& text) {
+            if (text.rfind("INSERT INTO estoque_minimo (produto_id, filial_id, lojas_leram) VALUES (3, ", 0) == 0)
+                return TWireReply{{TWireAnswer::Ok(changed)}};
+            return Branch(text, [](TWireReply&) {});
+        });
+        TComponents run(server.Port());
+        try {
+            run.components.Run(run.view, "estoque_minimo", kBranch);
+            ADD_FAILURE() << "the run went on";
+        } catch (const EInsertOutcomeUnknown& e) {
+            EXPECT_EQ(e.Message(), "QInclui (produto_id 3): an INSERT of one row was answered with " +
+                                       std::to_string(changed) + " rows changed");
+            EXPECT_EQ(e.Product(), "3");
+        }
+        EXPECT_EQ(run.view.posted, 1) << "only product 1's row counts as stored";
+        for (const std::string& text : server.Received()) EXPECT_EQ(text.find("VALUES (5,"), std::string::npos) << text;
+    }
 }
 
 // The same server, answering every statement as it should: the run fills the branch.

@@ -60,7 +60,7 @@ public:
         for (const std::string& s : db.Statements(db.OtherSessions().front()))
             if (s.rfind("Select * from estoque_minimo where produto_id = ", 0) == 0 && s.find(" = 0") != s.size() - 4)
                 sent.push_back(s);
-            else if (s.rfind("INSERT INTO ", 0) == 0)
+            else if (s.rfind("INSERT INTO ", 0) == 0 || s.rfind("START TRANSACTION;", 0) == 0)
                 sent.push_back(s);
         return sent;
     }
@@ -72,12 +72,26 @@ public:
 };
 
 // Takes each flight apart by the statements expected of it, as a multiset: every flight text
-// must be a ";"-joined run of them, and none may be left over or missing.
+// must be a ";"-joined run of them, its INSERTs (two or more; one goes alone) between START
+// TRANSACTION and COMMIT, and none may be left over or missing.
 void ExpectSameStatements(const Texts& oneAtATime, const Texts& flights) {
     Texts left = oneAtATime;
     for (const std::string& flight : flights) {
         size_t at = 0;
+        const size_t first = flight.find("INSERT INTO ");
+        if (first != std::string::npos && flight.find(";INSERT INTO ", first) != std::string::npos) {
+            EXPECT_EQ(flight.rfind("START TRANSACTION;INSERT INTO ", 0), 0u) << flight.substr(0, 120);
+            const size_t commit = flight.find(";COMMIT");
+            EXPECT_TRUE(commit != std::string::npos && flight.rfind("INSERT INTO ") < commit &&
+                        (commit + 7 == flight.size() || flight[commit + 7] == ';'))
+                << "one COMMIT after the flight's last INSERT";
+        }
         while (at < flight.size()) {
+            for (const std::string control : {"START TRANSACTION", "COMMIT"})
+                if (flight.compare(at, control.size() + 1, control + ";") == 0 ||
+                    (flight.compare(at, control.size(), control) == 0 && at + control.size() == flight.size()))
+                    at += control.size() + 1;
+            if (at >= flight.size()) break;
             auto match = std::find_if(left.begin(), left.end(), [&](const std::string& s) {
                 return flight.compare(at, s.size(), s) == 0 &&
                        (at + s.size() == flight.size() || flight[at + s.size()] == ';');
@@ -199,8 +213,10 @@ TEST(FlightRunTest, ARefusedInsertStopsTheRunAtItsProduct) {
     }
 }
 
-// The link is cut while the server works on a flight's INSERTs: the rows it confirmed are
-// counted, and the ones it never answered are named as unknown.
+// The link is cut while the server works on a flight's INSERTs, before their COMMIT: the flight is
+// one transaction, so it is stored whole or not at all (here not: the server rolls back a
+// transaction whose session ends), and the run names all of its INSERTs as unknown, none of the
+// flights before it.
 TEST(FlightRunTest, ALinkLostInTheMiddleOfAFlightSaysHowManyInsertsAreUnknown) {
     TBranch flights;
     flights.db.Exec("CREATE TRIGGER devagar BEFORE INSERT ON estoque_minimo FOR EACH ROW"
@@ -222,16 +238,15 @@ TEST(FlightRunTest, ALinkLostInTheMiddleOfAFlightSaysHowManyInsertsAreUnknown) {
         flights.components.RunInFlights(flights.view, "estoque_minimo", TFlightLimits{16, 0}, flights.branch);
         ADD_FAILURE() << "the run went on";
     } catch (const EFlightOutcomeUnknown& e) {
-        // Products 17 to 32 make a flight; 17, 18, 19, 21 and 22 are answered before 23, and
-        // 23, 24, 26 to 29, 31 and 32 are not.
-        EXPECT_EQ(e.Unanswered(), 8u) << e.what();
-        EXPECT_EQ(std::string(e.what()).rfind("QInclui (produto_id 23): ", 0), 0u) << e.what();
+        // Products 17 to 32 make a flight of 13 INSERTs (17 to 19, 21 to 24, 26 to 29, 31, 32).
+        EXPECT_EQ(e.Unanswered(), 13u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("QInclui (produto_id 17): ", 0), 0u) << e.what();
     }
     done = true;
     cutter.join();
     EXPECT_EQ(flights.db.Scalar("SELECT COUNT(*) FROM estoque_minimo WHERE lojas_leram <> 'x' AND filial_id = 3"),
               std::to_string(flights.view.posted));
-    EXPECT_EQ(flights.view.posted, 13 + 5);
+    EXPECT_EQ(flights.view.posted, 13);
 }
 
 // Asked to stop, the run ends after the flight in progress, every row of it whole.

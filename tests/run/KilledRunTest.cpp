@@ -42,9 +42,10 @@ void MakeBranch(test::TAdminConnection& admin, int products, int sleepAtThree) {
 // A run on a thread of its own, as the window or tarvik-admin starts it.
 class TBackgroundRun {
 public:
-    TBackgroundRun(const test::TServerAddress& server, const std::string& database, bool inFlights) {
+    TBackgroundRun(const test::TServerAddress& server, const std::string& database, bool inFlights,
+                   unsigned readTimeout = kReadTimeout) {
         test::PointAt(components_, server, database);
-        components_.Conexao().SetReadTimeout(kReadTimeout);
+        components_.Conexao().SetReadTimeout(readTimeout);
         thread_ = std::thread([this, inFlights] {
             try {
                 if (inFlights) components_.RunInFlights(view_, "estoque_minimo", TFlightLimits{20, 0}, kBranch);
@@ -101,11 +102,15 @@ TEST(KilledRunTest, AKilledStatementEndsTheRunAndFreesItsLock) {
         const char* kill;
         bool inFlights;
         const char* error;
+        const char* stored;
     } cases[] = {
-        {"KILL QUERY", false, "QInclui: Query execution was interrupted"},
-        {"KILL QUERY", true, "QInclui (produto_id 3): Query execution was interrupted"},
-        {"KILL CONNECTION", false, "QInclui: Lost connection to server during query"},
-        {"KILL CONNECTION", true, "QInclui (produto_id 3): Lost connection to server during query"},
+        {"KILL QUERY", false, "QInclui: Query execution was interrupted", "1,2"},
+        // The flight's INSERTs before the interrupted one are committed.
+        {"KILL QUERY", true, "QInclui (produto_id 3): Query execution was interrupted", "1,2"},
+        {"KILL CONNECTION", false, "QInclui: Lost connection to server during query", "1,2"},
+        // The flight (products 1 to 5) is one transaction: the server rolls it back whole, and
+        // the run names it from its first product.
+        {"KILL CONNECTION", true, "QInclui (produto_id 1): Lost connection to server during query", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kill) + (c.inFlights ? " in flights" : " one at a time"));
@@ -119,27 +124,29 @@ TEST(KilledRunTest, AKilledStatementEndsTheRunAndFreesItsLock) {
         EXPECT_EQ(run.Join(), c.error);
         EXPECT_LT(run.Ended() - killed, std::chrono::seconds(kReadTimeout + 5));
         EXPECT_TRUE(LockFreed(db.Admin(), db.Name()));
-        EXPECT_EQ(db.Scalar("SELECT GROUP_CONCAT(produto_id ORDER BY produto_id) FROM estoque_minimo"), "1,2");
+        EXPECT_EQ(db.Scalar("SELECT GROUP_CONCAT(produto_id ORDER BY produto_id) FROM estoque_minimo"), c.stored);
     }
 }
 
 // A KILL QUERY that lands between two statements of a text can end the text with an answer that
-// still announces more, and nothing after it. Wherever the kill lands, the run ends within its
-// read timeout, never stores a product twice, and leaves its lock free.
+// still announces more, and nothing after it. Wherever the kill lands, the run ends well within a
+// minute (the server's session is seen idle while its answer is awaited), long before its read
+// timeout, never stores a product twice, and leaves its lock free.
 TEST(KilledRunTest, AKillQueryAnywhereInARunInFlightsNeverHoldsTheRunOrItsLock) {
+    constexpr unsigned kLongReadTimeout = 300;
     std::mt19937 random(20261211);
     for (int attempt = 0; attempt < 25; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         test::TScratchDatabase db;
         MakeBranch(db.Admin(), 400, 0);
-        TBackgroundRun run(test::TestServer(), db.Name(), true);
+        TBackgroundRun run(test::TestServer(), db.Name(), true, kLongReadTimeout);
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(random)));
         const std::string session = db.Scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
                                               db.Name() + "' AND ID <> CONNECTION_ID()");
         const Clock::time_point killed = Clock::now();
         if (!session.empty()) db.Exec("KILL QUERY " + session);
-        run.Join();
-        EXPECT_LT(run.Ended() - killed, std::chrono::seconds(kReadTimeout + 5));
+        const std::string error = run.Join();
+        EXPECT_LT(run.Ended() - killed, std::chrono::seconds(30)) << error;
         EXPECT_TRUE(LockFreed(db.Admin(), db.Name()));
         EXPECT_EQ(db.Scalar("SELECT COUNT(*) - COUNT(DISTINCT produto_id) FROM estoque_minimo"), "0");
     }
@@ -147,7 +154,8 @@ TEST(KilledRunTest, AKillQueryAnywhereInARunInFlightsNeverHoldsTheRunOrItsLock) 
 
 // A server that stops answering in the middle of a run (a hung machine, a cable pulled between
 // two routers): the run ends within its read timeout in both modes; once the server comes back,
-// the session is gone and so is its lock.
+// the session is gone and so is its lock. In flights, the unknown outcome is the whole
+// transaction's, named by its first product.
 TEST(KilledRunTest, AServerThatGoesQuietEndsTheRunWithinItsReadTimeout) {
     test::TPrivateServer server;
     for (const bool inFlights : {false, true}) {
@@ -165,7 +173,7 @@ TEST(KilledRunTest, AServerThatGoesQuietEndsTheRunWithinItsReadTimeout) {
             const std::string error = run.Join();
             const Clock::time_point ended = run.Ended();
             ::kill(server.Pid(), SIGCONT);
-            EXPECT_EQ(error.rfind(inFlights ? "QInclui (produto_id 3): Lost connection" : "QInclui: Lost connection", 0),
+            EXPECT_EQ(error.rfind(inFlights ? "QInclui (produto_id 1): Lost connection" : "QInclui: Lost connection", 0),
                       0u)
                 << error;
             EXPECT_GE(ended - stopped, std::chrono::seconds(kReadTimeout - 1));

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "platform/Errors.h"
+#include "platform/Text.h"
 #include "tests/run/RunSupport.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/ScriptedServer.h"
@@ -122,6 +124,77 @@ TEST_F(LinkCharacterSetTest, AnInitConnectThatSetsOtherNamesIsUndoneAndALatin1Li
     EXPECT_EQ(sent[2], "SHOW INDEX FROM produto");
 }
 
+// The sets a server reads statements in (character_set_client) and converts their texts to
+// (character_set_connection) show in no answer's metadata, and an init_connect can set either
+// alone. A latin1 default whose first byte starts a gbk or sjis character that swallows the
+// quote after it would, written raw, turn the rest of the default into SQL (a row of product 99).
+// Every statement goes in plain ASCII, so on every set-up each run stores exactly the rows the
+// server would have filled itself, or refuses before writing anything when a column's name is
+// not ASCII and the server would not read it as latin1.
+TEST_F(LinkCharacterSetTest, NoSetTheServerReadsStatementsInChangesWhatAStatementMeans) {
+    const std::string quoteEaters[] = {
+        "BF27292C2839392C332C30783433292D2D20",   // gbk: \xBF'),(99,3,0x43)--
+        "9527292C2839392C332C30783433292D2D20",   // sjis: \x95'),(99,3,0x43)--
+        "BF5C27292C2839392C332C30783433292D2D20"  // gbk, with the backslash an escape would add
+    };
+    const struct {
+        const char* setUp;
+        bool nonAsciiName;
+        bool refused;
+    } cases[] = {
+        {"SET character_set_client = gbk", false, false},
+        {"SET character_set_connection = gbk", false, false},
+        {"SET character_set_client = sjis", false, false},
+        {"SET collation_connection = cp932_japanese_ci", false, false},
+        {"SET character_set_client = big5, character_set_connection = big5", false, false},
+        {"SET character_set_results = big5", false, false},
+        {"SET character_set_client = gbk, character_set_connection = sjis, character_set_results = cp932", false,
+         false},
+        {"SET character_set_connection = gbk", true, false},
+        {"SET character_set_client = gbk", true, true},
+        {"SET character_set_client = sjis", true, true},
+        // Results in another set switch the whole link to latin1 (SET NAMES), statements too.
+        {"SET character_set_client = cp932, character_set_results = sjis", true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (const std::string& eater : quoteEaters) {
+            for (const bool inFlights : {false, true}) {
+                SCOPED_TRACE(std::string(c.setUp) + (c.nonAsciiName ? ", a column named in latin1, " : ", ") + eater +
+                             (inFlights ? ", in flights" : ", one at a time"));
+                const std::string db = "st" + std::to_string(++n);
+                const std::string column = c.nonAsciiName ? "observa\xE7\xE3o" : "k";
+                server_->Exec("CREATE DATABASE " + db + " CHARACTER SET latin1; USE " + db +
+                              "; CREATE TABLE produto (produto_id INT NOT NULL); INSERT INTO produto VALUES (1), (2), (3);"
+                              "CREATE TABLE estoque_minimo (produto_id INT NOT NULL, filial_id INT NOT NULL,"
+                              " lojas_leram CHAR(1) NOT NULL, `" + column + "` VARCHAR(60) CHARACTER SET latin1"
+                              " NOT NULL DEFAULT X'" + eater + "')");
+                server_->Exec("SET GLOBAL init_connect = '" + std::string(c.setUp) + "'");
+                std::string error;
+                try {
+                    Run(db, "loja", inFlights);
+                } catch (const ELinkCharacterSet& e) {
+                    error = e.Message();
+                }
+                server_->Exec("SET GLOBAL init_connect = ''");
+                const std::vector<TRow> rows = server_->Query(
+                    "SELECT produto_id, filial_id, HEX(lojas_leram), HEX(`" + column + "`) FROM " + db +
+                    ".estoque_minimo ORDER BY produto_id");
+                if (c.refused) {
+                    EXPECT_NE(error.find("not latin1"), std::string::npos) << error;
+                    EXPECT_EQ(rows, std::vector<TRow>{});
+                } else {
+                    EXPECT_EQ(error, "");
+                    EXPECT_EQ(rows, (std::vector<TRow>{{"1", "3", "43", eater}, {"2", "3", "43", eater},
+                                                        {"3", "3", "43", eater}}));
+                }
+                for (const std::string& statement : Statements(db, "loja"))
+                    EXPECT_TRUE(IsAscii(statement) || statement.find(column) != std::string::npos) << statement;
+            }
+        }
+    }
+}
+
 // A server that goes on answering in another set after it was told latin1: the run stops before
 // anything is written, naming the set.
 TEST(LinkCharacterSetStubbornTest, AServerThatKeepsAnotherSetStopsTheRunBeforeAnyInsert) {
@@ -143,7 +216,7 @@ TEST(LinkCharacterSetStubbornTest, AServerThatKeepsAnotherSetStopsTheRunBeforeAn
     TRunComponents components;
     test::PointAt(components, test::TServerAddress{"127.0.0.1", server.Port(), "root", ""}, "loja");
     test::TQuietView view;
-    EXPECT_TRUE(test::ThrowsExactly<EDatabaseError>(
+    EXPECT_TRUE(test::ThrowsExactly<ELinkCharacterSet>(
         [&] { components.Run(view, "estoque_minimo", kBranch); },
         "The server reads and writes this connection in character set gbk, not latin1, and did not switch to "
         "latin1: nothing was written, since values would not reach the server as they were meant"));

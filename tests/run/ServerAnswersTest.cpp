@@ -58,23 +58,27 @@ TEST(ServerAnswersTest, AFaultyAnswerStopsTheRunCountingOnlyTheRowsReportedStore
         const char* name;
         bool inFlights;
         bool lastInsert;     // the answer to the run's last INSERT, else to its first
+        size_t after;        // or to the statement this many after it
         std::string answer;  // in the bytes' form
         const char* error;   // how the run's error begins
         int posted;
     } cases[] = {
         // Found by the fuzz target: the last flight goes as a text of INSERTs alone, and once every
         // one was answered the link failed on the answer announced after them (SIGSEGV before).
-        {"flights: the last OK announces one more, then the link closes", true, true,
+        // Its last statement is the COMMIT after them.
+        {"flights: the last OK announces one more, then the link closes", true, true, 1,
          std::string("\x04\x0a\x00", 3), "QInclui (produto_id 5): ", 2},
-        {"flights: an INSERT answered with two rows changed", true, false, std::string("\x01\x02\x00\x00", 4),
+        {"flights: an INSERT answered with two rows changed", true, false, 0, std::string("\x01\x02\x00\x00", 4),
          "QInclui (produto_id 1): an INSERT of one row was answered with 2 rows changed", 0},
-        {"flights: an INSERT refused", true, false, std::string("\x02\x26\x04\x01", 4),
+        {"flights: an INSERT refused", true, false, 0, std::string("\x02\x26\x04\x01", 4),
          "QInclui (produto_id 1): Duplicate entry '1-3' for key 'PRIMARY'", 0},
-        {"flights: the link closes instead of the last answer", true, true, std::string("\x06", 1),
-         "QInclui (produto_id 6): ", 3},
-        {"one at a time: an INSERT refused", false, true, std::string("\x02\x26\x04\x01", 4),
+        // The last flight's two INSERTs go in one transaction: without the second one's answer,
+        // its COMMIT was never answered either, and neither row counts.
+        {"flights: the link closes instead of the last answer", true, true, 0, std::string("\x06", 1),
+         "QInclui (produto_id 5): ", 2},
+        {"one at a time: an INSERT refused", false, true, 0, std::string("\x02\x26\x04\x01", 4),
          "QInclui: Duplicate entry '1-3' for key 'PRIMARY'", 3},
-        {"one at a time: the link closes instead of the last answer", false, true, std::string("\x06", 1),
+        {"one at a time: the link closes instead of the last answer", false, true, 0, std::string("\x06", 1),
          "QInclui: ", 3},
     };
     for (const auto& c : cases) {
@@ -89,7 +93,7 @@ TEST(ServerAnswersTest, AFaultyAnswerStopsTheRunCountingOnlyTheRowsReportedStore
             if (statements[i].rfind("INSERT ", 0) == 0 && (c.lastInsert || at == statements.size())) at = i;
         ASSERT_LT(at, statements.size());
 
-        const TPlayedRun run = PlayRun(Player(), header + std::string(at, '\0') + c.answer);
+        const TPlayedRun run = PlayRun(Player(), header + std::string(at + c.after, '\0') + c.answer);
         EXPECT_FALSE(run.finished);
         EXPECT_EQ(run.error.rfind(c.error, 0), 0u) << run.error;
         EXPECT_EQ(run.rowsPosted, c.posted);

@@ -76,7 +76,7 @@ TEST_F(SettingsFileTest, LogicalBranchDecidesWhenUsaFisLogicaIsOne) {
         if (!c.lojasLeram.empty())
             EXPECT_EQ(TConfigSistemaQOR::GetLojasLeram(), c.lojasLeram);
         else if (c.errorMessage.find("lojas_leram") != std::string::npos)
-            EXPECT_TRUE(ThrowsExactly<Exception>([] { TConfigSistemaQOR::GetLojasLeram(); }, c.errorMessage));
+            EXPECT_TRUE(ThrowsExactly<ESettingsError>([] { TConfigSistemaQOR::GetLojasLeram(); }, c.errorMessage));
         else
             EXPECT_TRUE(ThrowsExactly<EVariantError>([] { TConfigSistemaQOR::GetLojasLeram(); }, c.errorMessage));
     }
@@ -142,8 +142,8 @@ TEST_F(ServerBranchTest, LoadFailurePassesThroughUnchanged) {
     const std::string message =
         "Falha ao carregar dados de identifica\xE7\xE3o do servidor.\r\nMotivo: "
         "N\xE3o foi poss\xEDvel encontrar a identifica\xE7\xE3o do servidor.";
-    EXPECT_TRUE(ThrowsExactly<Exception>([] { TConfigSistemaQOR::GetFilialId(); }, message));
-    EXPECT_TRUE(ThrowsExactly<Exception>([] { TConfigSistemaQOR::GetLojasLeram(); }, message));
+    EXPECT_TRUE(ThrowsExactly<EIdentificationError>([] { TConfigSistemaQOR::GetFilialId(); }, message));
+    EXPECT_TRUE(ThrowsExactly<EIdentificationError>([] { TConfigSistemaQOR::GetLojasLeram(); }, message));
     EXPECT_EQ(TConfigSistemaQOR::GetCodLogica(), 12);
 }
 

@@ -38,7 +38,7 @@ TEST(StoreCode, EightyAndAboveHaveNoCode) {
     for (int32_t n : {80, 81, 1000, INT32_MAX}) {
         const std::string message = "O filial_id " + std::to_string(n) +
                                     " n\xE3o pode ser convertido para um \"lojas_leram\" v\xE1lido";
-        EXPECT_TRUE(ThrowsExactly<Exception>([n] { FilialToLojasLeram(n); }, message)) << n;
+        EXPECT_TRUE(ThrowsExactly<ESettingsError>([n] { FilialToLojasLeram(n); }, message)) << n;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "settings/PasswordCipher.h"
 #include "settings/UConfigSistemaQOR.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThrowsExactly.h"
 #include "tests/tools/AdminTestSupport.h"
 
 namespace tarvik {
@@ -110,6 +111,29 @@ TEST_F(InitTest, APasswordOfTheConnectionsFullLengthIsKeptWhole) {
     SetDesignTimeValues(conexao);
     ApplyConnectionSettings(conexao);
     EXPECT_EQ(conexao.Password(), password);
+}
+
+// A port written into sistema_qor.ini by hand that is not one stops the main connection before
+// it connects, naming the key: never the library's default port, nor 70000 wrapped round to 4464.
+TEST_F(InitTest, APortOutOfRangeInTheSettingsIsRefusedNamingItsKey) {
+    const test::TAdminResult r =
+        Admin({"init", dir.Path(), "--host", "127.0.0.1", "--port", "3307", "--branch", "3", "--use-logical-branch"},
+              "segredo\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string written = ReadWholeFile(dir.File("sistema_qor.ini"));
+    ASSERT_NE(written.find("porta=3307"), std::string::npos) << written;
+    for (const std::string port : {"70000", "0", "-1"}) {
+        SCOPED_TRACE(port);
+        std::string edited = written;
+        edited.replace(edited.find("porta=3307"), 10, "porta=" + port);
+        dir.Write("sistema_qor.ini", edited);
+        SetExecutableDirectoryOverride(dir.Path());
+        TDbConnection conexao;
+        TDbTransaction transacao(conexao);
+        ApplyConnectionSettings(conexao);
+        EXPECT_TRUE(test::ThrowsExactly<EConvertError>([&transacao] { transacao.Connect(); },
+                                                       "'" + port + "' is not a port (sistema_qor.ini [ip] porta)"));
+    }
 }
 
 TEST_F(InitTest, LogicalBranchNeedsNoIdentificationConnectionAndReadsOneLine) {

@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "run/RunLock.h"
+#include "tests/run/RunSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/tools/BranchFixture.h"
+#include "tools/admin/RunReport.h"
 
 namespace tarvik {
 namespace {
@@ -75,6 +77,7 @@ TEST_F(RunForProgramsTest, EachFailureHasItsKindNumberAndSqlState) {
         unsigned number;  // 0: any
         const char* sqlState;
         const char* product;  // "": none
+        const char* mode = "--flight-size=200";
     } cases[] = {
         {"nothing listens there", [this] { Init({}, "127.255.255.254"); }, "estoque_minimo",
          "unreachable", 0, "HY000", ""},
@@ -95,13 +98,29 @@ TEST_F(RunForProgramsTest, EachFailureHasItsKindNumberAndSqlState) {
              db.Exec("ALTER TABLE produto MODIFY produto_id VARCHAR(20) NOT NULL");
              db.Exec("INSERT INTO produto VALUES ('7;x')");
          }, "estoque_minimo", "product_id", 0, "", "7;x"},
+        // The kind comes from where the run failed, whatever the server's text says.
+        {"a trigger whose text reads like a refused TLS", [this] {
+             Init();
+             db.Exec("CREATE TRIGGER recusa BEFORE INSERT ON estoque_minimo FOR EACH ROW SIGNAL SQLSTATE '45000'"
+                     " SET MESSAGE_TEXT = 'x) could not be set up as the settings ask: y'");
+         }, "estoque_minimo", "insert_refused", 1644, "45000", "1"},
+        {"a product id wider than the run writes, in flights", [this] {
+             Init();
+             db.Exec("ALTER TABLE produto MODIFY produto_id BIGINT NOT NULL");
+             db.Exec("INSERT INTO produto VALUES (3000000000)");
+         }, "estoque_minimo", "product_id", 0, "", "3000000000"},
+        {"a product id wider than the run writes, one at a time", [this] {
+             Init();
+             db.Exec("ALTER TABLE produto MODIFY produto_id BIGINT NOT NULL");
+             db.Exec("INSERT INTO produto VALUES (3000000000)");
+         }, "estoque_minimo", "product_id", 0, "", "3000000000", "--one-at-a-time"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         db.Exec("DROP TABLE IF EXISTS produto, estoque_minimo, estoque_minimo2, identificacao_servidor");
         SetUp();
         c.arrange();
-        const TAdminResult r = Run({}, c.table);
+        const TAdminResult r = Run({c.mode}, c.table);
         EXPECT_EQ(r.status, 1) << r.err;
         const json report = json::parse(r.out);
         EXPECT_EQ(report["result"], "failed");
@@ -113,6 +132,94 @@ TEST_F(RunForProgramsTest, EachFailureHasItsKindNumberAndSqlState) {
         EXPECT_EQ(error["sqlstate"], *c.sqlState ? json(c.sqlState) : json()) << report.dump();
         EXPECT_EQ(error["product"], *c.product ? json(c.product) : json()) << report.dump();
         EXPECT_FALSE(error["message"].get<std::string>().empty());
+    }
+}
+
+// An INSERT whose answer never came within the link's read timeout (another session holds the
+// row's key) is a timeout, in flights and one at a time; its outcome is unknown all the same.
+TEST_F(RunForProgramsTest, AnAnswerLostToTheReadTimeoutIsATimeout) {
+    const TBranchIdentity branch{[] { return 3; }, [] { return std::string("C"); }};
+    for (const bool flights : {true, false}) {
+        SCOPED_TRACE(flights ? "flights" : "one at a time");
+        db.Exec("DROP TABLE IF EXISTS produto, estoque_minimo, estoque_minimo2, identificacao_servidor");
+        SetUp();
+        db.Exec("DELETE FROM estoque_minimo WHERE lojas_leram = 'y'");  // product 4's second row, for the gate's key
+        const test::TInsertGate gate(db);
+        TRunComponents components;
+        test::PointAt(components, test::TestServer(), db.Name());
+        components.Conexao().SetReadTimeout(2);
+        test::TQuietView view;
+        std::optional<admin::TRunReport::TError> reported;
+        bool outcomeUnknown = false;
+        try {
+            if (flights) components.RunInFlights(view, "estoque_minimo", TFlightLimits{200, 0}, branch);
+            else components.Run(view, "estoque_minimo", branch);
+        } catch (const std::exception& e) {
+            outcomeUnknown = dynamic_cast<const EStatementOutcomeUnknown*>(&e) != nullptr;
+            reported = admin::ReportedError(e, components.Transacao().TimedOut());
+        }
+        ASSERT_TRUE(reported) << "the run went on";
+        EXPECT_TRUE(outcomeUnknown);
+        EXPECT_EQ(nlohmann::json(reported->kind), "timeout") << reported->message.Utf8();
+        EXPECT_EQ(view.posted, 0);
+    }
+}
+
+// Texts from the server (a trigger's message in latin1, bytes that are no UTF-8, a product id
+// read back) reach the document decoded as the link's latin1: standard output is always one JSON
+// document, and the run's own status and kind stand.
+TEST_F(RunForProgramsTest, ServerTextsReachTheDocumentAsUtf8) {
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        const char* kind;
+        std::string text;  // the UTF-8 the message ends with, or the product
+        bool product;
+    } cases[] = {
+        {"a trigger's message in latin1", [this] {
+             db.Exec("CREATE TRIGGER recusa BEFORE INSERT ON estoque_minimo FOR EACH ROW BEGIN"
+                     " DECLARE m VARCHAR(64) CHARACTER SET latin1 DEFAULT CONVERT(UNHEX('70726F6475746F206EE36F2"
+                     "07065726D697469646F') USING latin1);"
+                     " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = m; END");
+         }, "insert_refused", "produto n\xC3\xA3o permitido", false},
+        // C3 28 and a lone FF are no UTF-8 at all. 0x81, one of the five bytes Windows-1252 leaves
+        // undefined, the server itself sends as the text \0081.
+        {"a trigger's message of bytes that are no UTF-8", [this] {
+             db.Exec("CREATE TRIGGER recusa BEFORE INSERT ON estoque_minimo FOR EACH ROW BEGIN"
+                     " DECLARE m VARCHAR(64) CHARACTER SET latin1 DEFAULT CONVERT(UNHEX('8081C328FF') USING latin1);"
+                     " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = m; END");
+         }, "insert_refused", "\xE2\x82\xAC\\0081\xC3\x83(\xC3\xBF", false},
+        {"a product id of bytes that are no UTF-8", [this] {
+             db.Exec("ALTER TABLE produto MODIFY produto_id VARCHAR(20) CHARACTER SET latin1 NOT NULL");
+             db.Exec("INSERT INTO produto VALUES (CONVERT(UNHEX('E7FF') USING latin1))");
+         }, "product_id", "\xC3\xA7\xC3\xBF", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Exec("DROP TABLE IF EXISTS produto, estoque_minimo, estoque_minimo2, identificacao_servidor");
+        SetUp();
+        Init();
+        c.arrange();
+        for (const char* mode : {"--flight-size=200", "--one-at-a-time"}) {
+            SCOPED_TRACE(mode);
+            const std::string record = dir.File("last-run.json");
+            const TAdminResult r = Run({mode, "--record", record});
+            EXPECT_EQ(r.status, 1) << r.err;
+            json report;
+            ASSERT_NO_THROW(report = json::parse(r.out)) << r.out;
+            EXPECT_EQ(test::ReadWholeFile(record), r.out);
+            EXPECT_EQ(report["result"], "failed");
+            EXPECT_EQ(report["error"]["kind"], c.kind) << report.dump();
+            if (c.product) {
+                EXPECT_EQ(report["error"]["product"], c.text) << report.dump();
+            } else {
+                const std::string message = report["error"]["message"].get<std::string>();
+                EXPECT_TRUE(message.size() >= c.text.size() &&
+                            message.compare(message.size() - c.text.size(), c.text.size(), c.text) == 0)
+                    << message;
+                EXPECT_EQ(report["error"]["sqlstate"], "45000");
+            }
+        }
     }
 }
 
@@ -139,6 +246,78 @@ TEST_F(RunForProgramsTest, ABusyLockIsReportedOrWaitedFor) {
     EXPECT_EQ(waited.status, 0) << waited.err;
     EXPECT_EQ(json::parse(waited.out)["inserted"], 3);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// SIGTERM (systemctl stop, whose timeout is shorter than a nightly run's wait) or Ctrl-C while the
+// run waits for another run's lock ends the wait at once: the document is printed, nothing is
+// inserted, and the server no longer waits on the run's behalf, so the lock never goes to it.
+TEST_F(RunForProgramsTest, AStopWhileWaitingForTheLockEndsTheWaitAtOnce) {
+    Init();
+    test::TAdminConnection other;
+    ASSERT_EQ(other.Scalar("SELECT GET_LOCK('" + LockName() + "', 0)"), "1");
+    // The run's session while its GET_LOCK waits ("" while none does).
+    const auto waiting = [this, &other] {
+        return db.Scalar("SELECT MAX(id) FROM information_schema.processlist WHERE info LIKE '%GET_LOCK(''" +
+                         LockName() + "''%' AND id NOT IN (CONNECTION_ID(), " + std::to_string(other.ThreadId()) +
+                         ")");
+    };
+    for (const auto& [signal, status] : {std::pair{SIGTERM, 143}, std::pair{SIGINT, 130}}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        test::TTempDir out;
+        test::TChildProcess run({TARVIK_ADMIN, "run", dir.Path(), "--table", "estoque_minimo", "--quiet", "--json",
+                                 "--wait-for-lock", "100"},
+                                test::TSpawnOptions{{}, out.File("run.json"), false, false, true, -1});
+        std::string session;
+        for (int i = 0; i < 1500 && (session = waiting()).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(session, "");
+        run.Signal(signal);
+        const auto signalled = std::chrono::steady_clock::now();
+        const int ended = run.WaitStatus();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        RecordProperty(signal == SIGTERM ? "sigterm_seconds" : "sigint_seconds", std::to_string(seconds));
+        // The holder keeps its lock for the whole test: only the stop can have ended the wait.
+        EXPECT_LT(seconds, 10);
+        EXPECT_EQ(WIFEXITED(ended) ? WEXITSTATUS(ended) : -1, status);
+        const json report = json::parse(test::ReadWholeFile(out.File("run.json")));
+        EXPECT_EQ(report["result"], "interrupted");
+        EXPECT_EQ(report["inserted"], 0);
+        EXPECT_EQ(report["error"], nullptr);
+        EXPECT_EQ(Holder(), std::to_string(other.ThreadId()));
+        EXPECT_EQ(waiting(), "");
+        // Its session ends with the program (the server may take a moment to see it go).
+        const auto sessionLives = [&] {
+            return db.Scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE id = " + session) != "0";
+        };
+        for (int i = 0; i < 250 && sessionLives(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(sessionLives());
+    }
+    other.Exec("DO RELEASE_LOCK('" + LockName() + "')");
+    EXPECT_EQ(Holder(), "");
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM estoque_minimo WHERE lojas_leram = 'C'"), "0");
+}
+
+// A wait for the lock longer than the link's read timeout, on a link that was opened before the
+// run began (as --if-missing's count opens it): the wait runs its course, and the run fills the
+// table once the lock is given back. The timeouts are scaled down from 300 s and 900 s.
+TEST_F(RunForProgramsTest, AWaitForTheLockOutlastsTheReadTimeoutOfALinkOpenedBefore) {
+    test::TAdminConnection other;
+    ASSERT_EQ(other.Scalar("SELECT GET_LOCK('" + LockName() + "', 0)"), "1");
+    TRunComponents components;
+    test::PointAt(components, test::TestServer(), db.Name());
+    components.Conexao().SetReadTimeout(2);
+    components.SetLockWait(30);
+    components.Conexao().SetMultiStatements(true);
+    components.Transacao().Connect();
+    std::thread giveBack([&other, name = LockName()] {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        other.Exec("DO RELEASE_LOCK('" + name + "')");
+    });
+    test::TQuietView view;
+    const TBranchIdentity branch{[] { return 3; }, [] { return std::string("C"); }};
+    EXPECT_NO_THROW(components.RunInFlights(view, "estoque_minimo", TFlightLimits{200, 0}, branch));
+    giveBack.join();
+    EXPECT_EQ(view.posted, 3);
 }
 
 // With nothing missing, one statement and nothing else; with something missing, the run.

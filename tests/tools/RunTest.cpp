@@ -96,20 +96,23 @@ TEST_F(RunTest, UnknownTableIsBadUsage) {
 // The server dies while an insert waits for its answer. The server may have stored that row
 // or not (here it had not committed it); either way the count of confirmed rows is not the
 // whole story, and the tool says so.
-// One at a time the last insert is unknown; in flights, every insert of the last flight that
-// the server never answered.
+// One at a time the last insert is unknown; in flights, the whole of the last flight, whose
+// transaction was never committed (and the server, restarted, has none of it).
 TEST(RunLosesTheServerTest, AnInsertWhoseAnswerWasLostIsReportedAsUnknown) {
   const struct {
     const char* mode;
     std::string lost;
+    std::vector<TRow> stored;
   } cases[] = {
       {"--one-at-a-time",
        "QInclui: Lost connection to server during query\n2 rows inserted into estoque_minimo before the error; they "
-       "stay. The connection was lost during the next insert: whether the server stored that row is unknown\n"},
+       "stay. The connection was lost during the next insert: whether the server stored that row is unknown\n",
+       {{"1"}, {"2"}}},
       {"--flight-size=200",
-       "QInclui (produto_id 3): Lost connection to server during query\n2 rows inserted into estoque_minimo before "
+       "QInclui (produto_id 1): Lost connection to server during query\n0 rows inserted into estoque_minimo before "
        "the error; they stay. The last flight's answers were lost or did not match its statements: what the server "
-       "did from produto_id 3 on is unknown, and so is whether it stored the flight's 3 unanswered inserts\n"},
+       "did from produto_id 1 on is unknown, and so is whether it stored the flight's 5 unanswered inserts\n",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -139,8 +142,7 @@ TEST(RunLosesTheServerTest, AnInsertWhoseAnswerWasLostIsReportedAsUnknown) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.lost);
-    EXPECT_EQ(scene.AfterRestart("SELECT produto_id FROM loja.estoque_minimo ORDER BY produto_id"),
-              (std::vector<TRow>{{"1"}, {"2"}}));
+    EXPECT_EQ(scene.AfterRestart("SELECT produto_id FROM loja.estoque_minimo ORDER BY produto_id"), c.stored);
   }
 }
 

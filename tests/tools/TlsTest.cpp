@@ -13,6 +13,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/TlsServer.h"
+#include "tests/support/TlsStrippingRelay.h"
 #include "tests/tools/AdminTestSupport.h"
 
 namespace tarvik {
@@ -212,6 +213,75 @@ TEST_F(TlsTest, AServerWithoutTlsEndsALinkThatAsksForIt) {
     const TAdminResult r = Admin({"run", dir.Path(), "--table", "estoque_minimo", "--quiet", "--json"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(json::parse(r.out)["error"]["kind"], "tls") << r.out;
+}
+
+// A man in the middle that takes TLS out of the greeting of every other connection, or answers
+// one with an error in the server's place: on such a connection not one byte of the client's
+// goes out (no login, nothing in clear); the run ends as a refusal of kind tls, and the
+// connections whose greeting offered TLS carried the login encrypted.
+TEST_F(TlsTest, AGreetingWithoutTlsOrInDoubtGetsNotOneByteOfTheClients) {
+    using test::TRelayGreeting;
+    const struct {
+        const char* name;
+        std::vector<TRelayGreeting> greetings;
+        std::string firstSaid;  // how the run's error begins
+    } cases[] = {
+        {"TLS taken out of every other greeting", {TRelayGreeting::AsServed, TRelayGreeting::WithoutTls}, ""},
+        {"TLS taken out of every other greeting, from the first", {TRelayGreeting::WithoutTls, TRelayGreeting::AsServed},
+         ""},
+        {"an error in the server's place", {TRelayGreeting::TooManyLinks}, "Too many connections"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TTlsStrippingRelay relay(server_->Address().host, server_->Address().port, c.greetings);
+        const TAdminResult init = Admin({"init", dir_.Path(), "--force", "--host", "127.0.0.1", "--port",
+                                         std::to_string(relay.Port()), "--database", kDatabase, "--user", kUser,
+                                         "--branch", "3", "--use-logical-branch", "--tls-mode", "required"},
+                                        std::string(kPassword) + "\n");
+        ASSERT_EQ(init.status, 0) << init.err;
+        std::vector<json> runs;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const TAdminResult r = Admin({"run", dir_.Path(), "--table", "estoque_minimo", "--quiet", "--json"});
+            runs.push_back(json::parse(r.out));
+            if (r.status == 0) {
+                EXPECT_EQ(runs.back()["result"], "done");
+            } else {
+                EXPECT_EQ(r.status, 1) << r.out;
+                EXPECT_EQ(runs.back()["error"]["kind"], "tls") << r.out;
+                const std::string message = runs.back()["error"]["message"];
+                EXPECT_NE(message.find(c.firstSaid.empty() ? "the server offers no TLS" : c.firstSaid),
+                          std::string::npos)
+                    << message;
+            }
+        }
+        size_t stripped = 0;
+        for (const test::TRelayedConnection& seen : relay.Connections()) {
+            if (seen.greeting == TRelayGreeting::AsServed) continue;
+            ++stripped;
+            EXPECT_EQ(seen.clientBytes, 0u) << "the client wrote to a link without TLS";
+        }
+        EXPECT_GT(stripped, 0u);
+        // Whatever reached the server came in over TLS, the branch account's login among it.
+        EXPECT_EQ(BranchAccountEntries() > 0, Rows() != "");
+    }
+}
+
+// "localhost" goes over TCP when TLS is asked (a local socket carries no TLS), to the port the
+// settings name (here a relay on 127.0.0.1 that passes all on): the run is encrypted like any
+// other.
+TEST_F(TlsTest, LocalhostIsReachedOverTcpWithTls) {
+    test::TTlsStrippingRelay relay(server_->Address().host, server_->Address().port,
+                                   {test::TRelayGreeting::AsServed});
+    const TAdminResult init = Admin({"init", dir_.Path(), "--force", "--host", "localhost", "--port",
+                                     std::to_string(relay.Port()), "--database", kDatabase, "--user", kUser,
+                                     "--branch", "3", "--use-logical-branch", "--tls-mode", "required"},
+                                    std::string(kPassword) + "\n");
+    ASSERT_EQ(init.status, 0) << init.err;
+    const std::string acceptedBefore = SslAccepts();
+    const json run = Run();
+    EXPECT_EQ(run["result"], "done") << run.dump(2);
+    EXPECT_EQ(Rows(), "1,2,3");
+    EXPECT_GT(std::stoll(SslAccepts()), std::stoll(acceptedBefore));
 }
 
 // A server that takes the connection and never greets: check and run end at the connect

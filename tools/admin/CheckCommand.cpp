@@ -29,6 +29,7 @@
 #include "tools/admin/ExitStatus.h"
 #include "tools/admin/FailureKind.h"
 #include "tools/admin/Files.h"
+#include "tools/admin/JsonText.h"
 #include "tools/admin/Messages.h"
 #include "tools/admin/Text.h"
 
@@ -161,7 +162,7 @@ private:
             query_.Open();
         } catch (const EDatabaseError& e) {
             main.error = Message(e);
-            if (IsTlsRefusal(e.Message())) {
+            if (IsTlsRefused(e)) {
                 // No statement went over the link: a set-up fault (the settings or the server's
                 // certificate), not a check that could not be made.
                 AddProblem(failure_kinds::kTls, Message(e));  // it names the link already
@@ -220,7 +221,7 @@ private:
                                          Utf8(record.GetTipoServidor())};
             } catch (const std::exception& e) {
                 id.error = Message(e);
-                if (IsTlsRefusal(e.what())) AddProblem(failure_kinds::kTls, Message(e));
+                if (IsTlsRefused(e)) AddProblem(failure_kinds::kTls, Message(e));
             }
             if (info.HasConnection()) {
                 id.security = info.GetConnection().Security();
@@ -264,8 +265,10 @@ private:
         try {
             const std::string holder = RunLockHolder(transacao_, t.runLock);
             if (holder.empty()) return;
-            t.runLockHolder = holder;
-            AddProblem(failure_kinds::kLockHeld, Fill(admin_messages::kRunLockHeld, {table, t.runLock, holder}));
+            // Read through the link: its bytes are latin1, as everything the link reads.
+            t.runLockHolder = Utf8(holder);
+            AddProblem(failure_kinds::kLockHeld,
+                       Fill(admin_messages::kRunLockHeld, {table, t.runLock, *t.runLockHolder}));
         } catch (const std::exception& e) {
             AddProblem(FailureKind(e, transacao_.TimedOut()), Fill(admin_messages::kTableFailed, {table, Message(e)}));
         }
@@ -388,8 +391,8 @@ json TlsJson(TTlsMode asked, const std::optional<TLinkSecurity>& security) {
     tls["encrypted"] = security->encrypted;
     tls["verified"] = security->verified;
     if (security->encrypted) {
-        tls["version"] = security->version;
-        tls["cipher"] = security->cipher;
+        tls["version"] = Utf8(security->version);
+        tls["cipher"] = Utf8(security->cipher);
     }
     return tls;
 }
@@ -563,7 +566,7 @@ int CheckWorkstation(const TCheckOptions& options, TConsole& console) {
     // iphist.dat in the administrator's directory (the window and run still do).
     const TNoHistoryFile noHistoryFile;
     const TCheckReport report = CheckSettings(options.table);
-    if (options.json) console.out << ToJson(report).dump(2) << '\n';
+    if (options.json) console.out << JsonDocument(ToJson(report), 2) << '\n';
     if (!report.checked) {
         console.err << Fill(admin_messages::kCannotCheck, {report.error});
         return kExitCannotCheck;

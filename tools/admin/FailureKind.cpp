@@ -3,29 +3,14 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
-#include "client/Session.h"
-#include "db/Messages.h"
-#include "identification/Messages.h"
 #include "platform/Errors.h"
 #include "run/FlightRun.h"
 #include "run/GenerationRun.h"
 #include "run/RunLock.h"
-#include "settings/Messages.h"
 
 namespace tarvik::admin {
 
 using namespace failure_kinds;
-
-namespace {
-
-// Whether `message` was made from the printf pattern `pattern`: its text up to the first
-// conversion.
-bool MadeFrom(const std::string& message, const char* pattern) {
-    const std::string fixed = std::string(pattern).substr(0, std::string(pattern).find('%'));
-    return message.rfind(fixed, 0) == 0;
-}
-
-}  // namespace
 
 std::string FailureKindOfNumber(unsigned number, bool timedOut) {
     switch (number) {
@@ -55,16 +40,30 @@ std::string FailureKindOfNumber(unsigned number, bool timedOut) {
     }
 }
 
+bool IsTlsRefused(const std::exception& error) {
+    if (dynamic_cast<const ETlsRefused*>(&error)) return true;
+    const auto* identification = dynamic_cast<const EIdentificationError*>(&error);
+    if (!identification || !identification->Cause()) return false;
+    try {
+        std::rethrow_exception(identification->Cause());
+    } catch (const std::exception& cause) {
+        return IsTlsRefused(cause);
+    } catch (...) {
+    }
+    return false;
+}
+
+// Told by where the run failed (the error's type) and the client library's number, never by the
+// words of a message: a server's text (a trigger's SIGNAL, a value read back) may say anything.
 std::string FailureKind(const std::exception& error, bool timedOut) {
     if (dynamic_cast<const ERunInProgress*>(&error)) return kLockHeld;
-    if (dynamic_cast<const EStatementOutcomeUnknown*>(&error)) return kOutcomeUnknown;
+    // Its outcome is unknown either way; what ended it was the link's read timeout running out.
+    if (dynamic_cast<const EStatementOutcomeUnknown*>(&error)) return timedOut ? kTimeout : kOutcomeUnknown;
     if (const auto* refusal = dynamic_cast<const ERunError*>(&error))
         return refusal->Reason() == ERunError::TReason::ProductId ? kProductId : kBranchChanged;
-    const std::string message = error.what();
-    if (IsTlsRefusal(message)) return kTls;
-    if (MadeFrom(message, identification_messages::kIdentificationLoadFailed)) return kIdentification;
-    if (MadeFrom(message, settings_messages::kNoLojasLeram)) return kSettings;
-    if (MadeFrom(message, db_messages::kLinkNotLatin1)) return kCharacterSet;
+    if (IsTlsRefused(error)) return kTls;
+    if (dynamic_cast<const EIdentificationError*>(&error)) return kIdentification;
+    if (dynamic_cast<const ELinkCharacterSet*>(&error)) return kCharacterSet;
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error)) {
         const std::string kind = FailureKindOfNumber(database->ErrorNumber(), timedOut);
         if (dynamic_cast<const EInsertRefused*>(&error) && kind == kServer) return kInsertRefused;
@@ -72,7 +71,9 @@ std::string FailureKind(const std::exception& error, bool timedOut) {
     }
     // The settings' own faults: a password that is no cipher text, a branch number that is no
     // number, no store code for the branch.
-    if (dynamic_cast<const EConvertError*>(&error) || dynamic_cast<const EVariantError*>(&error)) return kSettings;
+    if (dynamic_cast<const ESettingsError*>(&error) || dynamic_cast<const EConvertError*>(&error) ||
+        dynamic_cast<const EVariantError*>(&error))
+        return kSettings;
     return kOther;
 }
 

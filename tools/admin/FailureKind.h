@@ -30,9 +30,14 @@ inline constexpr const char* kServer = "server";  // any other statement the ser
 inline constexpr const char* kOther = "other";
 }  // namespace failure_kinds
 
-// The kind of `error`, the exception that ended a run or a check. `timedOut`: the link that
-// failed gave up after its read timeout.
+// The kind of `error`, the exception that ended a run or a check, by its type and the client
+// library's error number (never by its text). `timedOut`: the link that failed gave up after
+// its read timeout.
 std::string FailureKind(const std::exception& error, bool timedOut);
+
+// A link could not have the TLS its settings ask for: `error` is that refusal, or an
+// identification failure that it caused.
+bool IsTlsRefused(const std::exception& error);
 
 // The kind of a failure the client library or the server numbered (mysql_errno).
 std::string FailureKindOfNumber(unsigned errorNumber, bool timedOut);

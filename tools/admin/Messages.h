@@ -246,6 +246,9 @@ inline constexpr const char* kRowsStay = "%s rows inserted into %s before the er
 inline constexpr const char* kRowsStayLastUnknown =
     "%s rows inserted into %s before the error; they stay. The connection was lost during the next insert: "
     "whether the server stored that row is unknown\n";
+inline constexpr const char* kRowsStayInsertUnknown =
+    "%s rows inserted into %s before the error; they stay. The server did not answer the insert of produto_id %s "
+    "with one row stored: whether it stored that row is unknown\n";
 inline constexpr const char* kRowsStayFlightUnknown =
     "%s rows inserted into %s before the error; they stay. The last flight's answers were lost or did not match "
     "its statements: what the server did from produto_id %s on is unknown, and so is whether it stored the "

@@ -136,7 +136,7 @@ void WriteRecord(const std::string& file, const TRunReport& report) {
 #endif
     const std::string directory = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    WriteFilesInPlace(directory, {{name, ToJson(report).dump(2) + "\n"}});
+    WriteFilesInPlace(directory, {{name, JsonDocument(ToJson(report), 2) + "\n"}});
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
     TConsoleRunView view(options.table, out, console.err, console.errIsTerminal, options.quiet);
 
     TRunReport report;
-    report.table = options.table;
+    report.table = TJsonText::FromLink(options.table);
     const auto started = std::chrono::steady_clock::now();
     int status = kExitDone;
     std::string rowsLine;  // what is left in the table, for people
@@ -162,12 +162,14 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
         components.SetLockWait(options.waitForLock);
         TStopRequests stops;
         view.StopOn(&stops);
+        components.SetStopRequests(&stops);
         bool timedOut = false;
         try {
             components.ApplySettings();
             const TBranchIdentity branch = TBranchIdentity::FromSettings();
             const int32_t branchNumber = branch.codLogica();
-            report.lockName = RunLockName(components.Conexao().Database(), options.table, branchNumber);
+            report.lockName =
+                TJsonText::FromLink(RunLockName(components.Conexao().Database(), options.table, branchNumber));
             // Asked for on the run's link before it opens (the count opens it).
             if (!options.oneAtATime) components.Conexao().SetMultiStatements(true);
             std::optional<TMissing> counted;
@@ -192,7 +194,7 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
             const std::string rows = std::to_string(view.RowsPosted());
             if (const auto* busy = dynamic_cast<const ERunInProgress*>(&e)) {
                 report.result = run_results::kBusy;
-                if (!busy->Holder().empty()) report.lockHolder = busy->Holder();
+                if (!busy->Holder().empty()) report.lockHolder = TJsonText::FromLink(busy->Holder());
                 status = kExitRunInProgress;
             } else if (dynamic_cast<const ERunStopped*>(&e)) {
                 report.result = run_results::kInterrupted;
@@ -207,6 +209,10 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
                     rowsLine = Fill(admin_messages::kRowsStayFlightUnknown,
                                     {rows, options.table, Utf8FromSystemText(flight->Product()),
                                      std::to_string(flight->Unanswered())});
+                } else if (const auto* insert = dynamic_cast<const EInsertOutcomeUnknown*>(&e)) {
+                    report.unknown = 1;
+                    rowsLine = Fill(admin_messages::kRowsStayInsertUnknown,
+                                    {rows, options.table, Utf8FromSystemText(insert->Product())});
                 } else if (dynamic_cast<const EStatementOutcomeUnknown*>(&e)) {
                     // Only the insert changes data, and its answer is what was lost: the server
                     // may hold one row more than the ones it confirmed.
@@ -240,8 +246,8 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
     const TLogSeverity severity = report.result == run_results::kFailed ? TLogSeverity::Error
                                   : report.result == run_results::kDone ? TLogSeverity::Information
                                                                           : TLogSeverity::Warning;
-    WriteSystemLog(severity, "tarvik-admin run " + options.table + ": " + ToJson(report).dump());
-    if (options.json) console.out << ToJson(report).dump(2) << '\n';
+    WriteSystemLog(severity, "tarvik-admin run " + options.table + ": " + JsonDocument(ToJson(report)));
+    if (options.json) console.out << JsonDocument(ToJson(report), 2) << '\n';
     if (options.record) {
         try {
             WriteRecord(*options.record, report);

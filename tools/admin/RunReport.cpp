@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "run/FlightRun.h"
+#include "run/GenerationRun.h"
 #include "tools/admin/FailureKind.h"
 #include "tools/admin/Text.h"
 
@@ -9,24 +10,26 @@ namespace tarvik::admin {
 
 TRunReport::TError ReportedError(const std::exception& error, bool timedOut) {
     TRunReport::TError reported;
-    reported.kind = FailureKind(error, timedOut);
-    reported.message = Utf8FromSystemText(error.what());
+    reported.kind = TJsonText::FromLink(FailureKind(error, timedOut));
+    reported.message = TJsonText::FromMessage(error.what());
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error)) {
         reported.number = database->ErrorNumber();
-        reported.sqlState = database->SqlState();
+        reported.sqlState = TJsonText::FromLink(database->SqlState());
     }
     if (const auto* unknown = dynamic_cast<const EFlightOutcomeUnknown*>(&error))
-        reported.product = Utf8FromSystemText(unknown->Product());
+        reported.product = TJsonText::FromLink(unknown->Product());
+    else if (const auto* insert = dynamic_cast<const EInsertOutcomeUnknown*>(&error))
+        reported.product = TJsonText::FromLink(insert->Product());
     else if (const auto* refused = dynamic_cast<const EFlightInsertRefused*>(&error))
-        reported.product = Utf8FromSystemText(refused->Product());
+        reported.product = TJsonText::FromLink(refused->Product());
     else if (const auto* refusal = dynamic_cast<const ERunError*>(&error); refusal && !refusal->Product().empty())
-        reported.product = Utf8FromSystemText(refusal->Product());
+        reported.product = TJsonText::FromLink(refusal->Product());
     return reported;
 }
 
 nlohmann::json ToJson(const TRunReport& r) {
     using nlohmann::json;
-    json report = {{"result", r.result},
+    json report = {{"result", TJsonText::FromLink(r.result)},
                    {"table", r.table},
                    {"products", r.products},
                    {"probed", r.probed},
@@ -41,7 +44,7 @@ nlohmann::json ToJson(const TRunReport& r) {
         const TRunReport::TError& e = *r.error;
         report["error"] = {{"kind", e.kind},
                            {"number", e.number},
-                           {"sqlstate", e.sqlState.empty() ? json() : json(e.sqlState)},
+                           {"sqlstate", e.sqlState.Empty() ? json() : json(e.sqlState)},
                            {"message", e.message},
                            {"product", e.product ? json(*e.product) : json()}};
     } else {

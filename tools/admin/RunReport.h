@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/admin/JsonText.h"
+
 namespace tarvik::admin {
 
 namespace run_results {
@@ -18,9 +20,10 @@ inline constexpr const char* kInterrupted = "interrupted";  // Ctrl-C or SIGTERM
 inline constexpr const char* kFailed = "failed";
 }  // namespace run_results
 
+// Every text in it is a TJsonText (JsonText.h): none reaches the document unconverted.
 struct TRunReport {
-    std::string result = run_results::kDone;
-    std::string table;
+    std::string result = run_results::kDone;  // one of run_results, converted as it is written
+    TJsonText table;
     int64_t products = 0;        // in produto, as the run read them
     int64_t probed = 0;          // products the run went through
     int64_t alreadyPresent = 0;  // of those, the ones that had their row
@@ -29,15 +32,15 @@ struct TRunReport {
     int64_t unknown = 0;         // INSERTs whose outcome is unknown (a lost link, answers that did not match)
     bool countedOnly = false;    // --if-missing found nothing missing: the run was not started
     double seconds = 0;
-    std::string lockName;
-    std::optional<std::string> lockHolder;  // the connection that held it, when the run was busy
+    TJsonText lockName;
+    std::optional<TJsonText> lockHolder;  // the connection that held it, when the run was busy
 
     struct TError {
-        std::string kind;  // tools/admin/FailureKind.h
+        TJsonText kind;  // tools/admin/FailureKind.h
         unsigned number = 0;
-        std::string sqlState;
-        std::string message;  // UTF-8
-        std::optional<std::string> product;
+        TJsonText sqlState;
+        TJsonText message;
+        std::optional<TJsonText> product;
     };
     std::optional<TError> error;
 };

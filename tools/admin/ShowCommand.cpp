@@ -17,6 +17,7 @@
 #include "settings/UConfigSistemaQOR.h"
 #include "tools/admin/ExitStatus.h"
 #include "tools/admin/Files.h"
+#include "tools/admin/JsonText.h"
 #include "tools/admin/Messages.h"
 #include "tools/admin/Text.h"
 
@@ -265,7 +266,7 @@ CLI::App* AddShowOptions(CLI::App& app, TShowOptions& options) {
 int ShowSettingsFiles(const TShowOptions& options, TConsole& console) {
     TSettingsDirectory directory(options.directory);
     const TSettingsReport report = InspectSettings(options.reveal);
-    if (options.json) console.out << ToJson(report, options.reveal).dump(2) << '\n';
+    if (options.json) console.out << JsonDocument(ToJson(report, options.reveal), 2) << '\n';
     else PrintText(report, options.reveal, console.out);
     return kExitDone;
 }
