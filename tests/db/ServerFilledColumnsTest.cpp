@@ -18,23 +18,32 @@ struct TFilledColumn {
 
 void PrintTo(const TFilledColumn& c, std::ostream* os) { *os << c.name; }
 
-class ServerFilledColumnsTest : public DbServerTest, public ::testing::WithParamInterface<TFilledColumn> {};
+// Makes estoque_minimo and its twin espelho with the three columns the run sets and `columns`,
+// then inserts product 12 of branch 3 into the first through the layer, and into the twin naming
+// only those three, for the server to fill the rest.
+class TwinTableTest : public DbServerTest {
+protected:
+    void InsertIntoBoth(const std::string& columns) {
+        const std::string table =
+            "(produto_id INT NOT NULL, filial_id INT NOT NULL, lojas_leram CHAR(1) NOT NULL, " + columns + ")";
+        db.Exec("CREATE TABLE estoque_minimo " + table);
+        db.Exec("CREATE TABLE espelho " + table);
+        qInclui.SetStatement("Select * from estoque_minimo where produto_id = 0");
+        qInclui.Open();
+        qInclui.AppendRow();
+        qInclui.SetFieldInteger("produto_id", 12);
+        qInclui.SetFieldInteger("filial_id", 3);
+        qInclui.SetFieldText("lojas_leram", "3");
+        qInclui.PostRow();
+        db.Exec("INSERT INTO espelho (produto_id, filial_id, lojas_leram) VALUES (12, 3, '3')");
+    }
+};
+
+class ServerFilledColumnsTest : public TwinTableTest, public ::testing::WithParamInterface<TFilledColumn> {};
 
 TEST_P(ServerFilledColumnsTest, InsertedRowIsTheOneTheServerFillsByItself) {
     const TFilledColumn& c = GetParam();
-    const std::string table = "(produto_id INT NOT NULL, filial_id INT NOT NULL, lojas_leram CHAR(1) NOT NULL, " +
-                              c.definition + ")";
-    db.Exec("CREATE TABLE estoque_minimo " + table);
-    db.Exec("CREATE TABLE espelho " + table);
-
-    qInclui.SetStatement("Select * from estoque_minimo where produto_id = 0");
-    qInclui.Open();
-    qInclui.AppendRow();
-    qInclui.SetFieldInteger("produto_id", 12);
-    qInclui.SetFieldInteger("filial_id", 3);
-    qInclui.SetFieldText("lojas_leram", "3");
-    qInclui.PostRow();
-    db.Exec("INSERT INTO espelho (produto_id, filial_id, lojas_leram) VALUES (12, 3, '3')");
+    InsertIntoBoth(c.definition);
 
     EXPECT_EQ(db.Query("SELECT " + c.compared + " FROM estoque_minimo"),
               db.Query("SELECT " + c.compared + " FROM espelho"));
@@ -51,7 +60,7 @@ TEST_P(ServerFilledColumnsTest, InsertedRowIsTheOneTheServerFillsByItself) {
 // Names with any character the server allows in backquotes, one after another: a quote or a
 // backslash in one name must not change how the rest of the statement is read, nor the runs of
 // blanks of any default after it.
-class ColumnNamesTest : public DbServerTest {};
+class ColumnNamesTest : public TwinTableTest {};
 
 TEST_F(ColumnNamesTest, NamesOfAnyCharacterLeaveEveryDefaultExact) {
     const std::string columns =
@@ -59,19 +68,7 @@ TEST_F(ColumnNamesTest, NamesOfAnyCharacterLeaveEveryDefaultExact) {
         "`min  qty` VARCHAR(20) NOT NULL DEFAULT '  e  ', `observa\xC3\xA7\xC3\xA3o` VARCHAR(20) NOT NULL DEFAULT 'f  g', "
         "`a\"b` VARCHAR(20) NOT NULL DEFAULT 'h  \\\\  i', `back\\slash` VARCHAR(20) NOT NULL DEFAULT 'j  k', "
         "`last` VARCHAR(20) NOT NULL DEFAULT 'l  m'";
-    const std::string table =
-        "(produto_id INT NOT NULL, filial_id INT NOT NULL, lojas_leram CHAR(1) NOT NULL, " + columns + ")";
-    db.Exec("CREATE TABLE estoque_minimo " + table);
-    db.Exec("CREATE TABLE espelho " + table);
-
-    qInclui.SetStatement("Select * from estoque_minimo where produto_id = 0");
-    qInclui.Open();
-    qInclui.AppendRow();
-    qInclui.SetFieldInteger("produto_id", 12);
-    qInclui.SetFieldInteger("filial_id", 3);
-    qInclui.SetFieldText("lojas_leram", "3");
-    qInclui.PostRow();
-    db.Exec("INSERT INTO espelho (produto_id, filial_id, lojas_leram) VALUES (12, 3, '3')");
+    InsertIntoBoth(columns);
 
     const std::vector<TRow> filled = db.Query("SELECT * FROM espelho");
     ASSERT_EQ(filled.size(), 1u);

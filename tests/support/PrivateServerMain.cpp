@@ -1,9 +1,9 @@
 // The killed-server scene (KilledServerScene.h) for the scripts:
 //
-//   tarvik_private_server [--tls]
+//   tarvik_private_server [--tls] [-- SERVER OPTIONS...]
 //
-// Starts a private server and prints its address (host; port 3306, root with the test server's
-// password) on the first line; with --tls the server speaks TLS (TlsServer.h), and a second
+// Starts a private server (with the given options of the server's own, such as --log-bin) and
+// prints its address (host; port 3306, root with the test server's password) on the first line; with --tls the server speaks TLS (TlsServer.h), and a second
 // line gives the CA that signed its certificate and a CA that did not, separated by a blank.
 // Then reads commands from standard input, one a line, and answers each with one line, "ok" or
 // "error: " and the reason:
@@ -23,14 +23,27 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     try {
-        const bool tls = argc > 1 && std::string(argv[1]) == "--tls";
+        bool tls = false;
+        std::vector<std::string> options;
+        for (int i = 1; i < argc; ++i) {
+            const std::string argument = argv[i];
+            if (argument == "--tls") {
+                tls = true;
+            } else if (argument == "--") {
+                options.assign(argv + i + 1, argv + argc);
+                break;
+            } else {
+                throw std::invalid_argument("unknown argument: " + argument);
+            }
+        }
         std::unique_ptr<tarvik::test::TTlsServer> tlsServer;
         std::unique_ptr<tarvik::test::TPrivateServer> plainServer;
-        if (tls) tlsServer = std::make_unique<tarvik::test::TTlsServer>();
-        else plainServer = std::make_unique<tarvik::test::TPrivateServer>();
+        if (tls) tlsServer = std::make_unique<tarvik::test::TTlsServer>(options);
+        else plainServer = std::make_unique<tarvik::test::TPrivateServer>(options);
         tarvik::test::TPrivateServer& server = tls ? tlsServer->Server() : *plainServer;
         std::cout << server.Address().host << std::endl;
         if (tls) std::cout << tlsServer->CaFile() << ' ' << tlsServer->OtherCaFile() << std::endl;
