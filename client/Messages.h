@@ -22,6 +22,10 @@ inline constexpr const char* kUnknownTlsMode =
 inline constexpr const char* kTlsRefused = "%s %s: TLS (%s) could not be set up as the settings ask: %s";
 // Its reason when the server offers no TLS at all.
 inline constexpr const char* kServerOffersNoTls = "the server offers no TLS";
+// Its reason when the greeting lets the login start only without asking for a method (no
+// CLIENT_PLUGIN_AUTH), so that it could not wait for TLS.
+inline constexpr const char* kGreetingNamesNoMethod =
+    "the server's greeting does not let the login wait for TLS (it names no authentication method)";
 // Its reason when the client library would not take the method that keeps a login off a link
 // without TLS.
 inline constexpr const char* kTlsGuardUnavailable = "the client library cannot hold the login back until TLS is up";

@@ -69,8 +69,6 @@ TConnectionHandle OpenSession(const TSessionParameters& p) {
                               number, "HY000");
     };
     const bool tls = p.tls.mode != TTlsMode::None;
-    const std::string methods = std::string(kAllowedAuthenticationMethods) + (tls ? std::string(",") + kTlsBeforeLogin : "");
-    mysql_optionsv(h, MARIADB_OPT_RESTRICTED_AUTH, methods.c_str());
     // The library loads a method it does not hold before it checks the list above: it may
     // only look in a folder that only administrators can write.
     const std::string pluginFolder = ClientPluginFolder();
@@ -84,7 +82,11 @@ TConnectionHandle OpenSession(const TSessionParameters& p) {
         mysql_options(h, MYSQL_OPT_PROTOCOL, &protocol);
     }
     mysql_options(h, MYSQL_SET_CHARSET_NAME, p.characterSet.c_str());
-    if (!ApplyTlsOptions(h, p.tls)) throw refuseTls(client_messages::kTlsGuardUnavailable, CR_SSL_CONNECTION_ERROR);
+    // The methods a login may use (and, with TLS, when).
+    if (!ApplyTlsOptions(h, p.tls, kAllowedAuthenticationMethods)) {
+        if (tls) throw refuseTls(client_messages::kTlsGuardUnavailable, CR_SSL_CONNECTION_ERROR);
+        throw EDatabaseError(mysql_error(h), mysql_errno(h), mysql_sqlstate(h));
+    }
     if (p.readWriteTimeout) {
         unsigned seconds = *p.readWriteTimeout;
         mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &seconds);
@@ -93,6 +95,10 @@ TConnectionHandle OpenSession(const TSessionParameters& p) {
     if (!mysql_real_connect(h, p.host.c_str(), p.user.c_str(), p.password.c_str(),
                             p.database ? p.database->c_str() : nullptr, p.port, nullptr, p.clientFlags)) {
         // Copied before the handle goes.
+        // With TLS asked, a method refused before ours ran was the one a greeting without the
+        // capability of naming methods starts: nothing went out, and TLS could not be had.
+        if (tls && mysql_errno(h) == CR_PLUGIN_NOT_ALLOWED && LastTlsBeforeLogin() == TTlsBeforeLogin::NotReached)
+            throw refuseTls(client_messages::kGreetingNamesNoMethod, CR_SSL_CONNECTION_ERROR);
         if (mysql_errno(h) == CR_PLUGIN_NOT_ALLOWED)
             throw EDatabaseError(RefusedMethodText(mysql_error(h)), CR_PLUGIN_NOT_ALLOWED);
         if (tls) {

@@ -1,5 +1,9 @@
 #include "client/Tls.h"
 
+#ifdef _WIN32
+#include <windows.h>  // the HANDLE that mysql/plugin_auth.h names
+#endif
+
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysql/plugin_auth.h>
@@ -16,6 +20,10 @@
 // library installs them: that header names one of its sources. Its layout of an authentication
 // method, and the call that adds one, as it declares them.
 struct st_mysql_client_plugin;
+#if defined(MARIADB_PACKAGE_VERSION_ID)
+static_assert(MARIADB_PACKAGE_VERSION_ID >= 30300 && MARIADB_PACKAGE_VERSION_ID < 30500,
+              "the layout below is the one of Connector/C 3.3 and 3.4: check it against the library's");
+#endif
 extern "C" st_mysql_client_plugin* STDCALL mysql_client_register_plugin(st_mysql* mysql, st_mysql_client_plugin* plugin);
 
 namespace tarvik {
@@ -46,6 +54,8 @@ const char* const kTlsBeforeLogin = "tls_before_login";
 namespace {
 
 thread_local TTlsBeforeLogin lastLogin = TTlsBeforeLogin::NotReached;
+// The methods the session may use once TLS is up; until then only this one.
+thread_local const char* methodsOnceTlsIsUp = "";
 
 // Runs as the login's first method, once the greeting is read and before anything is written.
 int LogInAfterTls(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
@@ -57,7 +67,11 @@ int LogInAfterTls(MYSQL_PLUGIN_VIO* vio, MYSQL* mysql) {
     lastLogin = TTlsBeforeLogin::Passed;
     // The library writes the first packet of the login only once TLS is up (or fails it); the
     // login names this method, with no password data, and the server answers by naming its own.
-    return vio->write_packet(vio, nullptr, 0) ? CR_ERROR : CR_OK;
+    if (vio->write_packet(vio, nullptr, 0)) return CR_ERROR;
+    if (!mysql_get_ssl_cipher(mysql)) return CR_SERVER_HANDSHAKE_ERR;
+    // TLS is up: the server's own method may run now.
+    if (mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, methodsOnceTlsIsUp) != 0) return CR_SERVER_HANDSHAKE_ERR;
+    return CR_OK;
 }
 
 TAuthenticationMethod tlsBeforeLogin = {
@@ -124,15 +138,20 @@ TTlsSettings TlsSettingsFromValues(const std::string& mode, const std::string& c
     return tls;
 }
 
-bool ApplyTlsOptions(MYSQL* h, const TTlsSettings& tls) {
+bool ApplyTlsOptions(MYSQL* h, const TTlsSettings& tls, const char* methods) {
     lastLogin = TTlsBeforeLogin::NotReached;
-    if (tls.mode == TTlsMode::None) return true;
+    methodsOnceTlsIsUp = methods;
+    if (tls.mode == TTlsMode::None) return mysql_optionsv(h, MARIADB_OPT_RESTRICTED_AUTH, methods) == 0;
     // Without it, the library would stand a method of its own in for the name, one that logs in
     // whatever the greeting offers.
     if (!RegisterTlsBeforeLogin(h)) return false;
-    mysql_optionsv(h, MYSQL_DEFAULT_AUTH, kTlsBeforeLogin);
+    // Until it has seen TLS offered, it is the only method allowed: a greeting without the
+    // capability of naming methods (CLIENT_PLUGIN_AUTH) makes the library start the native login
+    // without asking for this one, and the list stops that before anything is written.
     unsigned protocol = MYSQL_PROTOCOL_TCP;
-    mysql_optionsv(h, MYSQL_OPT_PROTOCOL, &protocol);
+    if (mysql_optionsv(h, MARIADB_OPT_RESTRICTED_AUTH, kTlsBeforeLogin) != 0 ||
+        mysql_optionsv(h, MYSQL_DEFAULT_AUTH, kTlsBeforeLogin) != 0 || mysql_optionsv(h, MYSQL_OPT_PROTOCOL, &protocol) != 0)
+        return false;
     // Enforced: a server without TLS ends the connect before the login is sent.
     my_bool enforce = 1;
     mysql_optionsv(h, MYSQL_OPT_SSL_ENFORCE, &enforce);

@@ -40,9 +40,10 @@ TTlsSettings TlsSettingsFromValues(const std::string& mode, const std::string& c
 // connection offers no TLS before a byte of ours goes out, and lets the library set TLS up
 // before it writes the login (the server then names its own method, and the login goes on
 // encrypted). No second connection decides it, so nothing between client and server can
-// answer one connection with TLS and the next without. False, with nothing set, when the
-// library would not take that method: the link must not open.
-bool ApplyTlsOptions(st_mysql* handle, const TTlsSettings& tls);
+// answer one connection with TLS and the next without. `methods` (a comma-separated list) are
+// the methods the session may use: at once with None, once TLS is up otherwise. False when the
+// library would not take an option: the link must not open.
+bool ApplyTlsOptions(st_mysql* handle, const TTlsSettings& tls, const char* methods);
 
 // The name of that method, for the list of methods a link may use.
 extern const char* const kTlsBeforeLogin;

@@ -101,6 +101,14 @@ TFlightAnswer TDbLink::ExecuteFlight(const std::vector<TFlightStatement>& statem
                 break;
             }
             answer.counts.push_back(count);
+            std::vector<std::optional<std::string>>& kept = answer.firstColumns.emplace_back();
+            if (result && columns > 0 && statements[answer.counts.size() - 1].keepFirstColumn) {
+                while (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
+                    const unsigned long* lengths = mysql_fetch_lengths(result.get());
+                    if (row[0]) kept.emplace_back(std::string(row[0], lengths[0]));
+                    else kept.emplace_back();
+                }
+            }
             waitingSince = std::chrono::steady_clock::now();
             if (watch) watch->Answered();
             const int more = mysql_next_result(link);

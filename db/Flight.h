@@ -12,6 +12,7 @@
 // no longer line up with the statements, and the server frees whatever the session held.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,14 @@ struct TFlightStatement {
     unsigned resultColumns = 0;
     // An OK whatever it changed (START TRANSACTION, COMMIT): resultColumns is 0 then.
     bool control = false;
+    // For a SELECT: its result's first column is kept (TFlightAnswer::firstColumns).
+    bool keepFirstColumn = false;
 
     static TFlightStatement InsertOfOneRow(std::string text) { return {std::move(text), 0}; }
     static TFlightStatement Select(std::string text, unsigned columns) { return {std::move(text), columns}; }
+    static TFlightStatement SelectKeepingFirstColumn(std::string text, unsigned columns) {
+        return {std::move(text), columns, false, true};
+    }
     static TFlightStatement Control(std::string text) { return {std::move(text), 0, true}; }
 };
 
@@ -34,6 +40,9 @@ struct TFlightAnswer {
     // One entry per statement answered as it called for, in order: the rows of its result for a
     // SELECT, the rows it changed (1) for an INSERT.
     std::vector<uint64_t> counts;
+    // One entry per statement answered: for a SELECT that keeps it, its result's first column, row
+    // by row (nullopt for NULL); empty for any other statement.
+    std::vector<std::vector<std::optional<std::string>>> firstColumns;
     // The server refused the statement at counts.size(): its text, trimmed, and its number. The
     // statements after it were not run.
     bool failed = false;

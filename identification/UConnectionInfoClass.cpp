@@ -87,6 +87,8 @@ void TConnectionInfo::LoadConnectionConf() {
     const auto readExact = [&](const char* key) {
         const std::string stored = reader.ReadString(kSection, key, std::string());
         try {
+            // A digit left over counts as damage too: read as a pair short, "1" would be no TLS.
+            if (stored.size() % 2 != 0) throw EConvertError(stored);
             return HexToText(stored);
         } catch (const EConvertError&) {
             if (damaged.empty())

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -66,7 +67,56 @@ TBranchIdentity ReadOncePerFlight(const TBranchIdentity& branch) {
 struct TProbeBatch {
     std::vector<std::string> statements;
     std::vector<std::string> ids;
+    // One statement for all of them (FlightProbeStatement), or the window's probe of each.
+    bool batched = false;
+
+    // The product a statement of the batch names when it fails or is left unknown: the first of
+    // a batched probe, a product's own probe otherwise.
+    std::string ProductAt(size_t index) const {
+        if (ids.empty()) return std::string();
+        return batched ? ids.front() : ids[std::min(index, ids.size() - 1)];
+    }
 };
+
+// The probe of a whole flight: which of `ids` already have their row for the branch, in one
+// statement ("Select produto_id from T where produto_id in (1,2,3) and filial_id = 3"), the
+// window's condition for each of them. Made of the parts around the ids, so that a flight can
+// grow it id by id within its bound of bytes.
+struct TFlightProbe {
+    std::string head;  // up to "in ("
+    std::string tail;  // from ")"
+    size_t bytes = 0;  // of the statement with the ids so far
+    std::string ids;
+
+    TFlightProbe(const std::string& table, int32_t branchNumber)
+        : head("Select produto_id from " + table + " where produto_id in ("),
+          tail(") and filial_id = " + std::to_string(branchNumber)),
+          bytes(head.size() + tail.size()) {}
+    // Its bytes with `id` added.
+    size_t With(const std::string& id) const { return bytes + id.size() + (ids.empty() ? 0 : 1); }
+    void Add(const std::string& id) {
+        bytes = With(id);
+        if (!ids.empty()) ids += ',';
+        ids += id;
+    }
+    std::string Statement() const { return head + ids + tail; }
+};
+
+// The rows a flight probe found for each product of `ids`, from the produto_id of each row it
+// returned; nullopt when a row's id is not written as one of them (a column that prints 7 as
+// "07" or "7.0"), for the window's probes to tell instead.
+std::optional<std::vector<uint64_t>> RowsFound(const std::vector<std::string>& ids,
+                                               const std::vector<std::optional<std::string>>& returned) {
+    std::vector<uint64_t> found(ids.size(), 0);
+    std::unordered_map<std::string, size_t> at;
+    for (size_t i = 0; i < ids.size(); ++i) at.emplace(ids[i], i);
+    for (const std::optional<std::string>& id : returned) {
+        const auto product = id ? at.find(*id) : at.end();
+        if (product == at.end()) return std::nullopt;
+        ++found[product->second];
+    }
+    return found;
+}
 
 // The product of the statement at `index` of a text that holds `inserts` (between START
 // TRANSACTION and COMMIT when `wrapped`) and then `probes`. START TRANSACTION names the first
@@ -81,8 +131,7 @@ std::string ProductOfStatement(const TInsertBatch& inserts, const TProbeBatch& p
         if (wrapped && index == count + 1) return inserts.ids.back();
         index -= count + 2 * opening;
     }
-    if (index < probes.ids.size()) return probes.ids[index];
-    if (!probes.ids.empty()) return probes.ids.back();
+    if (!probes.ids.empty()) return probes.ProductAt(index);
     return count > 0 ? inserts.ids.back() : std::string();
 }
 
@@ -98,15 +147,20 @@ public:
     int32_t GaugeAt(size_t products) const { return gaugeStart_ + static_cast<int32_t>(products); }
 
     // Sends `inserts` as one transaction and then `probes`, as one text ("START TRANSACTION;
-    // INSERT ...; COMMIT; SELECT ..."), and returns the probes' answers (the rows each found): a
-    // flight costs the server one commit, not one per row. The INSERTs count as posted rows once
+    // INSERT ...; COMMIT; SELECT ..."), and returns the probes' answers: the rows each found, and
+    // for a batched probe the ids it returned. A flight costs the server one commit, not one per
+    // row. The INSERTs count as posted rows once
     // their COMMIT is answered; the gauge moves past the batch then. When an INSERT is refused,
     // the ones before it are committed (unless the server rolled the transaction back, as it
     // does on a deadlock, which is then said) and the run stops at it, with the gauge there.
     // Throws EFlightOutcomeUnknown, naming the first product whose outcome is unknown, when
     // answers were lost or did not match the statements (the link is closed then): before the
     // COMMIT was answered the whole transaction is unknown, all of it stored or none.
-    std::vector<uint64_t> Send(TInsertBatch inserts, TProbeBatch probes) {
+    struct TProbeAnswers {
+        std::vector<uint64_t> rows;
+        std::vector<std::vector<std::optional<std::string>>> ids;
+    };
+    TProbeAnswers Send(TInsertBatch inserts, TProbeBatch probes) {
         const size_t count = inserts.statements.size();
         // One INSERT alone commits by itself, and goes as the window sends it.
         const bool wrapped = count > 1;
@@ -117,7 +171,9 @@ public:
         if (wrapped) text.push_back(TFlightStatement::Control("START TRANSACTION"));
         for (std::string& insert : inserts.statements) text.push_back(TFlightStatement::InsertOfOneRow(std::move(insert)));
         if (wrapped) text.push_back(TFlightStatement::Control("COMMIT"));
-        for (std::string& probe : probes.statements) text.push_back(TFlightStatement::Select(std::move(probe), probeColumns_));
+        for (std::string& probe : probes.statements)
+            text.push_back(probes.batched ? TFlightStatement::SelectKeepingFirstColumn(std::move(probe), 1)
+                                          : TFlightStatement::Select(std::move(probe), probeColumns_));
         if (text.empty()) return {};
         const TFlightAnswer answer = link_.ExecFlight(text);
         view_.FlightAnswered();
@@ -153,7 +209,29 @@ public:
         Posted(count);
         if (count > 0) MoveGaugeTo(inserts.gaugeAfter);
         if (answer.failed) throw EDatabaseError(answer.error, answer.errorNumber, answer.sqlState);
-        return {answer.counts.begin() + static_cast<std::ptrdiff_t>(committed), answer.counts.end()};
+        const auto from = static_cast<std::ptrdiff_t>(committed);
+        return {{answer.counts.begin() + from, answer.counts.end()},
+                {answer.firstColumns.begin() + from, answer.firstColumns.end()}};
+    }
+
+    // The window's probe of each product, in texts within `maxBytes`: the rows each found.
+    std::vector<uint64_t> ProbeOneByOne(TProbeBatch probes, size_t maxBytes) {
+        std::vector<uint64_t> found;
+        size_t next = 0;
+        while (next < probes.statements.size()) {
+            TProbeBatch text;
+            size_t bytes = 0;
+            for (; next < probes.statements.size(); ++next) {
+                const std::string& probe = probes.statements[next];
+                if (bytes > 0 && Joined(bytes, probe) > maxBytes) break;
+                bytes = Joined(bytes, probe);
+                text.statements.push_back(probe);
+                text.ids.push_back(probes.ids[next]);
+            }
+            const TProbeAnswers answers = Send({}, std::move(text));
+            found.insert(found.end(), answers.rows.begin(), answers.rows.end());
+        }
+        return found;
     }
 
     void MoveGaugeTo(int32_t progress) {
@@ -210,14 +288,15 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
         // A stop leaves the pending INSERTs unsent: of their flight only the probes were made.
         if (view.StopRequested()) throw ERunStopped(run_messages::kRunStopped);
 
-        // The probes of one flight, each as the window writes it for that product, after the
-        // previous flight's INSERTs in the same text.
+        // The probe of one flight, one statement for all its products, after the previous
+        // flight's INSERTs in the same text. The window's probe of each product is made too:
+        // it checks the product's id, and it goes instead when the flight's probe cannot tell.
         const TBranchIdentity flightBranch = ReadOncePerFlight(branch);
         const size_t flightStart = taken;
         std::vector<TFlightProduct> flight;
         TProbeBatch probes;
         std::unordered_set<std::string> ids;
-        size_t bytes = pending.bytes;
+        std::optional<TFlightProbe> flightProbe;
         // An error in making a probe (a product id that is no integer, the branch number that
         // cannot be read or has changed) stops the run at that product, once the products
         // before it are probed and their rows stored, as one at a time they would be.
@@ -229,13 +308,17 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
                 // A product listed again waits for a later flight, after this one's INSERT.
                 if (ids.count(product.id)) break;
                 std::string probe = ProbeStatement(table, product.id, flightBranch.codLogica());
-                if (bytes > 0 && Joined(bytes, probe) > maxBytes) break;
+                if (!flightProbe) flightProbe.emplace(table, flightBranch.codLogica());
+                const size_t probeBytes = flightProbe->With(product.id);
+                if ((pending.bytes > 0 || !flight.empty()) &&
+                    (pending.bytes > 0 ? pending.bytes + 1 + probeBytes : probeBytes) > maxBytes)
+                    break;
                 try {
                     product.number = ProductNumber(produtos, product.id);
                 } catch (...) {
                     product.numberError = std::current_exception();
                 }
-                bytes = Joined(bytes, probe);
+                flightProbe->Add(product.id);
                 ids.insert(product.id);
                 probes.statements.push_back(std::move(probe));
                 probes.ids.push_back(product.id);
@@ -254,8 +337,13 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
             if (probeStop) std::rethrow_exception(probeStop);
             continue;
         }
-        const std::vector<uint64_t> found = sender.Send(std::move(pending), std::move(probes));
+        TProbeBatch batched{{flightProbe->Statement()}, probes.ids, true};
+        const TFlightSender::TProbeAnswers answers = sender.Send(std::move(pending), std::move(batched));
         pending = {};
+        std::optional<std::vector<uint64_t>> rowsFound =
+            answers.ids.empty() ? std::nullopt : RowsFound(probes.ids, answers.ids.front());
+        if (!rowsFound) rowsFound = sender.ProbeOneByOne(std::move(probes), maxBytes);
+        const std::vector<uint64_t>& found = *rowsFound;
 
         // The INSERTs of the products whose probe found no row, in order. An error in making
         // one stops the run there, once the ones before it are stored.

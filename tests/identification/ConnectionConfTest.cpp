@@ -224,6 +224,8 @@ TEST(LoadConnectionConf, APortOrTlsValueThatCannotBeReadStopsTheLinkNamingItsKey
          "'verify' is not a value of this file, which keeps its values in hex (connection.conf [connection] Tls)"},
         {"TlsCa", "/etc/ca.pem",
          "'/etc/ca.pem' is not a value of this file, which keeps its values in hex (connection.conf [connection] TlsCa)"},
+        {"Tls", "1", "'1' is not a value of this file, which keeps its values in hex (connection.conf [connection] Tls)"},
+        {"Porta", "5", "'5' is not a value of this file, which keeps its values in hex (connection.conf [connection] Porta)"},
         {"Porta", "port",
          "'port' is not a value of this file, which keeps its values in hex (connection.conf [connection] Porta)"},
         {"Porta", TextToHex("70000"), "'70000' is not a port (connection.conf [connection] Porta)"},

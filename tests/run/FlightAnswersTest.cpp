@@ -6,6 +6,7 @@
 #include <errmsg.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -23,6 +24,7 @@ using test::TWireReply;
 using TRows = std::vector<std::vector<std::optional<std::string>>>;
 
 const TWireColumn kNumber{"n", 3, 63};
+const std::string kFlightProbe = "Select produto_id from estoque_minimo where produto_id in (";
 
 TWireAnswer ShowColumns(const TRows& rows) {
     std::vector<TWireColumn> columns;
@@ -46,8 +48,8 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 // A branch of products 1 to 6, of which 2 and 4 have their row for branch 3: in flights of three,
-// the second text carries INSERTs 1 and 3 between START TRANSACTION and COMMIT, and the probes
-// of 4, 5 and 6 (seven statements). `distort` changes the answers to that text.
+// the second text carries INSERTs 1 and 3 between START TRANSACTION and COMMIT, and the probe of
+// 4, 5 and 6 (five statements). `distort` changes the answers to that text.
 TWireReply Branch(const std::string& text, const std::function<void(TWireReply&)>& distort) {
     TWireReply reply;
     if (text.rfind("SELECT GET_LOCK(", 0) == 0 || text.rfind("SELECT RELEASE_LOCK(", 0) == 0) {
@@ -72,6 +74,14 @@ TWireReply Branch(const std::string& text, const std::function<void(TWireReply&)
                 reply.answers.push_back(TWireAnswer::Ok(0));
             } else if (statement.rfind("INSERT INTO ", 0) == 0) {
                 reply.answers.push_back(TWireAnswer::Ok(1));
+            } else if (statement.rfind(kFlightProbe, 0) == 0) {
+                // The ids asked for that have their row: 2 and 4.
+                TRows present;
+                const std::string ids =
+                    "," + statement.substr(kFlightProbe.size(), statement.find(')') - kFlightProbe.size()) + ",";
+                for (const char* id : {"2", "4"})
+                    if (ids.find(std::string(",") + id + ",") != std::string::npos) present.push_back({id});
+                reply.answers.push_back(TWireAnswer::Result({{"produto_id", 3, 63}}, present));
             } else {
                 const bool present = statement.find("produto_id = 2 ") != std::string::npos ||
                                      statement.find("produto_id = 4 ") != std::string::npos;
@@ -106,13 +116,13 @@ TEST(FlightAnswersTest, AnswersThatDoNotMatchTheStatementsStopTheRunAtTheFirstUn
         size_t unanswered;
     } cases[] = {
         // Answers 0 to 3 are START TRANSACTION, INSERT 1, INSERT 3 and COMMIT: before the COMMIT's
-        // answer the whole transaction is unknown, after it only the probes are.
+        // answer the whole transaction is unknown, after it only the probe is.
         {"the text ends before its COMMIT's answer", [](TWireReply& r) { r.answers.resize(3); }, "1",
-         "the server answered 3 of the 7 statements sent", 0, 2},
-        {"the text ends after its COMMIT's answer", [](TWireReply& r) { r.answers.resize(5); }, "5",
-         "the server answered 5 of the 7 statements sent", 2, 0},
+         "the server answered 3 of the 5 statements sent", 0, 2},
+        {"the text ends after its COMMIT's answer", [](TWireReply& r) { r.answers.resize(4); }, "4",
+         "the server answered 4 of the 5 statements sent", 2, 0},
         {"one answer more than statements", [](TWireReply& r) { r.answers.push_back(TWireAnswer::Ok(0)); }, "1",
-         "the server sent more answers than the 7 statements sent", 0, 2},
+         "the server sent more answers than the 5 statements sent", 0, 2},
         {"an INSERT answered with rows", [](TWireReply& r) { r.answers[2] = TableRows(); }, "1",
          "an INSERT was answered with a result of 3 columns", 0, 2},
         {"an INSERT that stored no row", [](TWireReply& r) { r.answers[1] = TWireAnswer::Ok(0); }, "1",
@@ -123,8 +133,8 @@ TEST(FlightAnswersTest, AnswersThatDoNotMatchTheStatementsStopTheRunAtTheFirstUn
          "a START TRANSACTION or COMMIT was answered with a result of 3 columns", 0, 2},
         {"a probe answered without rows", [](TWireReply& r) { r.answers[4] = TWireAnswer::Ok(0); }, "4",
          "a SELECT was answered without a result", 2, 0},
-        {"a probe of other columns", [](TWireReply& r) { r.answers[5] = TWireAnswer::Result({{"x"}, {"y"}}); },
-         "5", "a SELECT was answered with 2 columns instead of 3", 2, 0},
+        {"a probe of other columns", [](TWireReply& r) { r.answers[4] = TWireAnswer::Result({{"x"}, {"y"}}); },
+         "4", "a SELECT was answered with 2 columns instead of 1", 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +262,25 @@ TEST(FlightAnswersTest, OneAtATimeAnInsertAnsweredWithAnotherCountStopsTheRun) {
         EXPECT_EQ(run.view.posted, 1) << "only product 1's row counts as stored";
         for (const std::string& text : server.Received()) EXPECT_EQ(text.find("VALUES (5,"), std::string::npos) << text;
     }
+}
+
+// A flight's probe that returns an id written otherwise than it was asked for ("04" for 4, as a
+// column of text or a zero-filled one prints it) cannot tell which product has its row: the
+// window's probe of each product goes instead, and the run fills the branch as ever.
+TEST(FlightAnswersTest, AFlightProbeThatReturnsAnIdNotAskedForGivesWayToTheWindowsProbes) {
+    TScriptedServer server([](const std::string& text) {
+        return Branch(text, [](TWireReply& r) { r.answers[4] = TWireAnswer::Result({{"produto_id", 3, 63}}, {{"04"}}); });
+    });
+    TComponents run(server.Port());
+    run.components.RunInFlights(run.view, "estoque_minimo", TFlightLimits{3, 0}, kBranch);
+    EXPECT_EQ(run.view.posted, 4);
+    EXPECT_EQ(run.view.progress, 6);
+    const std::vector<std::string> received = server.Received();
+    EXPECT_NE(std::find(received.begin(), received.end(),
+                        "Select * from estoque_minimo where produto_id = 4 and filial_id = 3;"
+                        "Select * from estoque_minimo where produto_id = 5 and filial_id = 3;"
+                        "Select * from estoque_minimo where produto_id = 6 and filial_id = 3"),
+              received.end());
 }
 
 // The same server, answering every statement as it should: the run fills the branch.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "tests/run/RunSupport.h"
@@ -35,6 +37,9 @@ struct TRecordingView : TRunView {
 // A branch database of its own: products 1 to 60 with 7 listed twice, rows of branch 3 for every
 // fifth product and of branch 5 for product 2, and a column whose default is written as a
 // literal holding ";", a quote and a backslash. The store code holds the same characters.
+// How a flight's probe of its products begins, before their ids.
+constexpr const char* kFlightProbe = "Select produto_id from estoque_minimo where produto_id in (";
+
 class TBranch {
 public:
     explicit TBranch(const std::string& extraColumns = "") {
@@ -60,7 +65,8 @@ public:
         for (const std::string& s : db.Statements(db.OtherSessions().front()))
             if (s.rfind("Select * from estoque_minimo where produto_id = ", 0) == 0 && s.find(" = 0") != s.size() - 4)
                 sent.push_back(s);
-            else if (s.rfind("INSERT INTO ", 0) == 0 || s.rfind("START TRANSACTION;", 0) == 0)
+            else if (s.rfind("INSERT INTO ", 0) == 0 || s.rfind("START TRANSACTION;", 0) == 0 ||
+                     s.rfind(kFlightProbe, 0) == 0)
                 sent.push_back(s);
         return sent;
     }
@@ -71,11 +77,24 @@ public:
     const TBranchIdentity branch{[] { return 3; }, [] { return std::string(";'\\"); }};
 };
 
-// Takes each flight apart by the statements expected of it, as a multiset: every flight text
-// must be a ";"-joined run of them, its INSERTs (two or more; one goes alone) between START
-// TRANSACTION and COMMIT, and none may be left over or missing.
+// The products the window's probes asked for, in order.
+std::vector<std::string> ProbedOneAtATime(const Texts& oneAtATime) {
+    static const std::string kProbe = "Select * from estoque_minimo where produto_id = ";
+    std::vector<std::string> products;
+    for (const std::string& s : oneAtATime)
+        if (s.rfind(kProbe, 0) == 0) products.push_back(s.substr(kProbe.size(), s.find(' ', kProbe.size()) - kProbe.size()));
+    return products;
+}
+
+// Takes each flight apart, as a multiset: every flight text must be a ";"-joined run of the
+// window's INSERTs (two or more between START TRANSACTION and COMMIT; one goes alone) and of
+// flight probes, which between them ask once for each product the window probed, in its order;
+// no INSERT may be left over or missing.
 void ExpectSameStatements(const Texts& oneAtATime, const Texts& flights) {
-    Texts left = oneAtATime;
+    Texts left;
+    for (const std::string& s : oneAtATime)
+        if (s.rfind("INSERT INTO ", 0) == 0) left.push_back(s);
+    std::vector<std::string> probed;
     for (const std::string& flight : flights) {
         size_t at = 0;
         const size_t first = flight.find("INSERT INTO ");
@@ -92,6 +111,16 @@ void ExpectSameStatements(const Texts& oneAtATime, const Texts& flights) {
                     (flight.compare(at, control.size(), control) == 0 && at + control.size() == flight.size()))
                     at += control.size() + 1;
             if (at >= flight.size()) break;
+            if (flight.compare(at, std::strlen(kFlightProbe), kFlightProbe) == 0) {
+                const size_t end = flight.find(';', at);
+                const std::string probe = flight.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                const size_t ids = std::strlen(kFlightProbe), close = probe.find(')');
+                ASSERT_EQ(probe.substr(close), ") and filial_id = 3") << probe;
+                std::stringstream list(probe.substr(ids, close - ids));
+                for (std::string id; std::getline(list, id, ',');) probed.push_back(id);
+                at += probe.size() + 1;
+                continue;
+            }
             auto match = std::find_if(left.begin(), left.end(), [&](const std::string& s) {
                 return flight.compare(at, s.size(), s) == 0 &&
                        (at + s.size() == flight.size() || flight[at + s.size()] == ';');
@@ -102,6 +131,7 @@ void ExpectSameStatements(const Texts& oneAtATime, const Texts& flights) {
         }
     }
     EXPECT_EQ(left, Texts{}) << "sent one at a time, never in a flight";
+    EXPECT_EQ(probed, ProbedOneAtATime(oneAtATime));
 }
 
 TEST(FlightRunTest, SameRowsAndSameProbesAndInsertsAsOneAtATime) {
@@ -119,9 +149,9 @@ TEST(FlightRunTest, SameRowsAndSameProbesAndInsertsAsOneAtATime) {
     ExpectSameStatements(single, flights.ProbesAndInserts());
     const Texts texts = flights.ProbesAndInserts();
     EXPECT_LT(texts.size(), 20u) << "sent in flights";
-    // A flight's INSERTs go in the text of the next flight's probes; only the last flight's alone.
+    // A flight's INSERTs go in the text of the next flight's probe; only the last flight's alone.
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                            [](const std::string& t) { return t.find("Select * from") == std::string::npos; }),
+                            [](const std::string& t) { return t.find(kFlightProbe) == std::string::npos; }),
               1);
     EXPECT_EQ(flights.view.told, Texts{"Processamento Concluido!"});
     EXPECT_EQ(flights.view.posted, 48);

@@ -65,21 +65,21 @@ std::string SessionIn(test::TAdminConnection& admin, const std::string& database
     return std::string();
 }
 
-// The link is cut after the COMMIT was answered, while a probe of the next products runs (the
-// view makes the probe of product 5, whose row is there from the start, sleep): the flight's
-// INSERTs are stored and counted, and the run names the probe's product.
+// The link is cut after the COMMIT was answered, while the probe of the next products runs (the
+// view makes it sleep on product 5, whose row is there from the start): the flight's INSERTs are
+// stored and counted, and the run names the probe's first product.
 TEST(FlightTransactionTest, ALinkCutAfterTheCommitKeepsAndCountsTheFlight) {
     test::TScratchDatabase db;
     MakeBranch(db.Admin(), 6, "SLEEP(IF(produto_id = 5 AND filial_id = 3, 60, 0)) = 0");
     db.Exec("INSERT INTO estoque VALUES (5, 3, 'x')");
-    // Flights of three: the probes of 1 to 3, then their INSERTs in one transaction with the
-    // probes of 4 to 6.
+    // Flights of three: the probe of 1 to 3, then their INSERTs in one transaction with the
+    // probe of 4 to 6.
     const TRunResult run = RunInFlights(test::TestServer(), db.Name(), 3, [&db] {
         const std::string session = SessionIn(db.Admin(), db.Name(), "User sleep");
         ASSERT_NE(session, "");
         db.Exec("KILL CONNECTION " + session);
     });
-    EXPECT_EQ(run.error.rfind("QInclui (produto_id 5): Lost connection", 0), 0u) << run.error;
+    EXPECT_EQ(run.error.rfind("QInclui (produto_id 4): Lost connection", 0), 0u) << run.error;
     EXPECT_EQ(db.Scalar("SELECT GROUP_CONCAT(produto_id ORDER BY produto_id) FROM estoque WHERE lojas_leram = 'C'"),
               "1,2,3");
     EXPECT_EQ(run.posted, 3);

@@ -186,6 +186,25 @@ TServerAnswer ProperAnswer(std::string_view statement, const TServerSide& side) 
         for (unsigned p = 1; p <= side.products; ++p) rows.push_back({std::to_string(p)});
         return ResultOf({{"produto_id", 3, 63}}, std::move(rows));
     }
+    if (BeginsWith(statement, "Select produto_id from ")) {
+        // A flight's probe: the ids it asks for that have their row.
+        static constexpr std::string_view kIds = " in (";
+        const size_t at = statement.find(kIds);
+        std::vector<std::vector<std::optional<std::string>>> rows;
+        unsigned product = 0;
+        for (size_t i = at == std::string_view::npos ? statement.size() : at + kIds.size(); i < statement.size(); ++i) {
+            const char c = statement[i];
+            if (c >= '0' && c <= '9' && product < 100) {
+                product = product * 10 + static_cast<unsigned>(c - '0');
+                continue;
+            }
+            if (product >= 1 && product <= 8 && (side.presentMask >> (product - 1)) & 1)
+                rows.push_back({std::to_string(product)});
+            product = 0;
+            if (c == ')') break;
+        }
+        return ResultOf({{"produto_id", 3, 63}}, std::move(rows));
+    }
     if (BeginsWith(statement, "Select * from ")) {
         const std::vector<TServerAnswer::TColumn> table{{"produto_id", 3, 63}, {"filial_id", 3, 63}, {"lojas_leram", 254, 8}};
         static constexpr std::string_view kProduct = " where produto_id = ";

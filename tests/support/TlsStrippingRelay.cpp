@@ -12,6 +12,7 @@ namespace tarvik::test {
 namespace {
 
 constexpr unsigned kClientSsl = 0x0800;
+constexpr unsigned kClientPluginAuth = 0x00080000;
 constexpr int kIdleSeconds = 30;  // a relay with nothing to pass for this long ends
 
 int ConnectToServer(const std::string& host, unsigned port) {
@@ -24,13 +25,15 @@ int ConnectToServer(const std::string& host, unsigned port) {
     return -1;
 }
 
-// Clears the TLS bit of a protocol-10 greeting: after the version's zero byte, the connection id
-// (4), the scramble's first part (8) and a filler come the capabilities' lower two bytes.
-void ClearTls(std::string& payload) {
+// Clears capability bits of a protocol-10 greeting: after the version's zero byte, the connection
+// id (4), the scramble's first part (8) and a filler come the capabilities' lower two bytes, then
+// the character set (1), the status (2) and the capabilities' upper two bytes.
+void ClearCapabilities(std::string& payload, unsigned bits) {
     const size_t versionEnd = payload.find('\0', 1);
     const size_t capabilities = versionEnd + 1 + 4 + 8 + 1;
-    if (versionEnd == std::string::npos || payload.size() < capabilities + 2) return;
-    payload[capabilities + 1] = static_cast<char>(payload[capabilities + 1] & ~(kClientSsl >> 8));
+    if (versionEnd == std::string::npos || payload.size() < capabilities + 7) return;
+    const size_t at[4] = {capabilities, capabilities + 1, capabilities + 5, capabilities + 6};
+    for (int i = 0; i < 4; ++i) payload[at[i]] = static_cast<char>(payload[at[i]] & ~((bits >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
@@ -76,7 +79,9 @@ void TTlsStrippingRelay::Relay(int client, size_t index, TRelayGreeting greeting
         error += "Too many connections";
         AppendPacket(first, 0, error);
     } else if (server >= 0 && ReadPacket(server, payload, kIdleSeconds, &sequence)) {
-        if (greeting == TRelayGreeting::WithoutTls) ClearTls(payload);
+        if (greeting == TRelayGreeting::WithoutTls) ClearCapabilities(payload, kClientSsl);
+        if (greeting == TRelayGreeting::WithoutMethodsNorTls) ClearCapabilities(payload, kClientSsl | kClientPluginAuth);
+        if (greeting == TRelayGreeting::WithoutMethods) ClearCapabilities(payload, kClientPluginAuth);
         AppendPacket(first, sequence, payload);
     }
     if (!first.empty() && SendAll(client, first)) {

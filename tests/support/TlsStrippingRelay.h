@@ -15,6 +15,11 @@ namespace tarvik::test {
 enum class TRelayGreeting {
     AsServed,      // passed on as the server sent it
     WithoutTls,    // the server's, its TLS bit cleared
+    // the server's, without the capability of naming authentication methods (CLIENT_PLUGIN_AUTH),
+    // so that a client starts its native login without asking for another: with its TLS bit
+    // too, or without
+    WithoutMethodsNorTls,
+    WithoutMethods,
     TooManyLinks,  // not the server's: ERR 1040, and the connection closed
 };
 

@@ -230,6 +230,11 @@ TEST_F(TlsTest, AGreetingWithoutTlsOrInDoubtGetsNotOneByteOfTheClients) {
         {"TLS taken out of every other greeting, from the first", {TRelayGreeting::WithoutTls, TRelayGreeting::AsServed},
          ""},
         {"an error in the server's place", {TRelayGreeting::TooManyLinks}, "Too many connections"},
+        // Without the capability of naming methods the library would start its native login at
+        // once, in clear: the list of methods allows none but the one that waits for TLS.
+        {"TLS and the naming of methods taken out of every other greeting",
+         {TRelayGreeting::AsServed, TRelayGreeting::WithoutMethodsNorTls}, "names no authentication method"},
+        {"the naming of methods taken out", {TRelayGreeting::WithoutMethods}, "names no authentication method"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
