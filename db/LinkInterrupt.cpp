@@ -39,17 +39,12 @@ void TLinkInterrupt::Interrupt() {
         // The link's own account may end its own sessions' statements; whatever goes wrong here,
         // the socket below still ends the call on this side.
         try {
-            TSessionParameters session;
-            session.host = parameters_.host;
-            session.user = parameters_.login;
-            session.password = parameters_.password;
-            int32_t port = 0;
-            if (TryStrToInt(parameters_.port, port)) session.port = static_cast<unsigned>(port);
-            session.characterSet = "latin1";
+            // The link's own session, as it was opened, without its database.
+            TSessionParameters session = SessionParametersOf(parameters_);
+            session.database.reset();
+            session.clientFlags = 0;
             session.connectTimeout = kTellSeconds;
             session.readWriteTimeout = kTellSeconds;
-            session.tls = parameters_.tls;
-            session.linkName = db_messages::kMainLinkName;
             if (const TConnectionHandle teller = OpenSession(session))
                 mysql_query(teller.get(), ("KILL QUERY " + std::to_string(sessionId_)).c_str());
         } catch (const std::exception&) {
