@@ -88,6 +88,11 @@ TEST(ShowTest, WarnsOfEveryValueThatReadsDifferentlyFromHowItLooks) {
         {Ini("0", "3"), Conf(kIp, TextToHex("12"), "ZZ"), conn + "Senha: the value is not hex: it reads as empty\n"},
         {Ini("0", "3"), Conf(kIp + "5"), conn + "DatabaseIP: an odd number of hex digits: the last one is ignored\n"},
         {Ini("0", "3"), Conf(kIp, TextToHex("abc")), conn + "CodFisica: decodes to \"abc\", which reads as 0\n"},
+        // The link's port and TLS are never read as empty: a damaged one keeps the link shut.
+        {Ini("0", "3"), Conf(kIp) + "Tls=required\n",
+         conn + "Tls: \"required\" is not hex: the identification link does not open until it is\n"},
+        {Ini("0", "3"), Conf(kIp) + "Porta=5\n",
+         conn + "Porta: an odd number of hex digits: the identification link does not open until it is mended\n"},
         {Ini("0", "3"), Conf(TextToHex("LocalHost")),
          conn + "DatabaseIP: \"localhost\" is replaced by this machine's own address (looked up at each "
                 "connection), and the lookup leaves an empty iphist.dat in the working directory\n"},

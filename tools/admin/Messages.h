@@ -156,6 +156,10 @@ inline constexpr const char* kSecretValue = "the value";
 inline constexpr const char* kNotHex = "%s is not hex: it reads as %s";
 inline constexpr const char* kReadsAsZero = "0";
 inline constexpr const char* kReadsAsEmpty = "empty";
+// The link's port and TLS values are never read as empty: a damaged one stops the link.
+inline constexpr const char* kLinkValueNotHex = "%s is not hex: the identification link does not open until it is";
+inline constexpr const char* kLinkValueOddHexDigits =
+    "an odd number of hex digits: the identification link does not open until it is mended";
 inline constexpr const char* kLocalhostReplaced =
     "\"localhost\" is replaced by this machine's own address (looked up at each connection), and the lookup leaves "
     "an empty iphist.dat in the working directory";

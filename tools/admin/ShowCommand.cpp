@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 
@@ -122,15 +123,23 @@ public:
             const bool integer = v.key == conf_keys::kCodFisica;
             v.value = integer ? std::to_string(TConnectionInfo::ReadConfInteger(reader, key, 0))
                               : TConnectionInfo::ReadConfText(reader, key);
+            const bool ofTheLink = std::find_if(std::begin(conf_keys::kLink), std::end(conf_keys::kLink),
+                                                [&](const char* k) { return v.key == k; }) != std::end(conf_keys::kLink);
             if (!v.stored.empty()) {
                 try {
                     const std::string decoded = HexToText(v.stored);
                     if (v.stored.size() % 2 != 0)
-                        Warn(file.name, v.section, key, admin_messages::kOddHexDigits);
+                        Warn(file.name, v.section, key,
+                             ofTheLink ? admin_messages::kLinkValueOddHexDigits : admin_messages::kOddHexDigits);
                     int32_t number = 0;
                     if (integer && !TryStrToInt(decoded, number))
                         Warn(file.name, v.section, key, Fill(admin_messages::kDecodesToNoInteger, {Quoted(decoded)}));
                 } catch (const std::exception&) {
+                    if (ofTheLink) {
+                        Warn(file.name, v.section, key, Fill(admin_messages::kLinkValueNotHex, {Quoted(v.stored)}));
+                        file.values.push_back(v);
+                        continue;
+                    }
                     Warn(file.name, v.section, key,
                          Fill(admin_messages::kNotHex,
                               {v.secret ? std::string(admin_messages::kSecretValue) : Quoted(v.stored),
