@@ -64,6 +64,15 @@ TSessionParameters SessionParametersOf(const TConnectionParameters& parameters) 
     return session;
 }
 
+TSessionParameters SideSessionParametersOf(const TConnectionParameters& parameters, unsigned seconds) {
+    TSessionParameters session = SessionParametersOf(parameters);
+    session.database.reset();
+    session.clientFlags = 0;
+    session.connectTimeout = seconds;
+    session.readWriteTimeout = seconds;
+    return session;
+}
+
 void TDbLink::Open() {
     const TSessionParameters session = SessionParametersOf(parameters);
     TConnectionHandle handle;

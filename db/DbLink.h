@@ -46,9 +46,11 @@ struct TConnectionParameters {
     static constexpr unsigned kDefaultConnectTimeoutSeconds = 15;
 };
 
-// The session the link opens with these settings (client/Session.h); a session of the link's own
-// beside it (to watch or stop it) starts from the same.
+// The session the link opens with these settings (client/Session.h).
 TSessionParameters SessionParametersOf(const TConnectionParameters& parameters);
+// A session of the link's own beside it, to watch or stop it: the same server, account and TLS,
+// no database, and `seconds` for the connect and each answer.
+TSessionParameters SideSessionParametersOf(const TConnectionParameters& parameters, unsigned seconds);
 
 class TDbLink {
 public:

@@ -39,13 +39,7 @@ void TLinkInterrupt::Interrupt() {
         // The link's own account may end its own sessions' statements; whatever goes wrong here,
         // the socket below still ends the call on this side.
         try {
-            // The link's own session, as it was opened, without its database.
-            TSessionParameters session = SessionParametersOf(parameters_);
-            session.database.reset();
-            session.clientFlags = 0;
-            session.connectTimeout = kTellSeconds;
-            session.readWriteTimeout = kTellSeconds;
-            if (const TConnectionHandle teller = OpenSession(session))
+            if (const TConnectionHandle teller = OpenSession(SideSessionParametersOf(parameters_, kTellSeconds)))
                 mysql_query(teller.get(), ("KILL QUERY " + std::to_string(sessionId_)).c_str());
         } catch (const std::exception&) {
         }

@@ -75,12 +75,7 @@ void TStallWatch::Watch() {
 
 std::optional<unsigned> TStallWatch::IdleSeconds() {
     try {
-        TSessionParameters session = SessionParametersOf(parameters_);
-        session.database.reset();
-        session.clientFlags = 0;
-        session.connectTimeout = kCheckSeconds;
-        session.readWriteTimeout = kCheckSeconds;
-        const TConnectionHandle check = OpenSession(session);
+        const TConnectionHandle check = OpenSession(SideSessionParametersOf(parameters_, kCheckSeconds));
         if (!check) return std::nullopt;
         const std::string question =
             "SELECT COMMAND, TIME FROM information_schema.PROCESSLIST WHERE ID = " + std::to_string(sessionId_);
