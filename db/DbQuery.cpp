@@ -6,6 +6,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbLink.h"
+#include "db/Flight.h"
 #include "db/FromClause.h"
 #include "db/Messages.h"
 #include "db/ResultLayout.h"
@@ -283,11 +284,8 @@ void TDbQuery::PostRow() {
     const std::string table = q.tables.empty() ? std::string() : q.tables.front();
     const TRowInsert insert = BuildRowInsert(table, q.fields, q.columns, q.edit, name_, link_->Quoting());
     // A row counts as stored only when the server says it stored one.
-    const uint64_t changed = link_->Execute(insert.statement, name_);
-    if (changed != 1) {
-        std::string why = Format(db_messages::kInsertChangedRows, std::to_string(changed).c_str());
+    if (std::string why = InsertOfOneRowMismatch(link_->Execute(insert.statement, name_)); !why.empty())
         throw EAnswerMismatch(Format(db_messages::kCallerError, name_.c_str(), why.c_str()), std::move(why));
-    }
 
     if (insert.autoIncrementField >= 0) {
         const size_t index = static_cast<size_t>(insert.autoIncrementField);

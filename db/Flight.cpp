@@ -25,6 +25,10 @@ std::string FlightText(const std::vector<std::string>& preparedStatements) {
     return text;
 }
 
+std::string InsertOfOneRowMismatch(uint64_t changed) {
+    return changed == 1 ? std::string() : Format(db_messages::kInsertChangedRows, std::to_string(changed).c_str());
+}
+
 std::string FlightAnswerMismatch(const TFlightStatement& statement, long columns, uint64_t changed) {
     if (statement.control) {
         if (columns >= 0) return Format(db_messages::kControlAnsweredWithRows, static_cast<unsigned>(columns));
@@ -32,8 +36,7 @@ std::string FlightAnswerMismatch(const TFlightStatement& statement, long columns
     }
     if (statement.resultColumns == 0) {
         if (columns >= 0) return Format(db_messages::kInsertAnsweredWithRows, static_cast<unsigned>(columns));
-        if (changed != 1) return Format(db_messages::kInsertChangedRows, std::to_string(changed).c_str());
-        return std::string();
+        return InsertOfOneRowMismatch(changed);
     }
     if (columns < 0) return db_messages::kSelectAnsweredWithoutRows;
     if (static_cast<unsigned long>(columns) != statement.resultColumns)

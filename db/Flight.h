@@ -64,6 +64,10 @@ struct TFlightAnswer {
 // The text of a flight: the statements as the link's sending rule makes them, joined by ";".
 std::string FlightText(const std::vector<std::string>& preparedStatements);
 
+// Whether an INSERT of one row was answered as having changed that one row, in a flight or
+// alone: the reason when it was not, "" when it was.
+std::string InsertOfOneRowMismatch(uint64_t changed);
+
 // Whether an answer is the one `statement` calls for: `columns` is the number of columns of its
 // result, or -1 for an OK that changed `changed` rows. The reason when it is not, "" when it is.
 std::string FlightAnswerMismatch(const TFlightStatement& statement, long columns, uint64_t changed);

@@ -63,11 +63,11 @@ TBranchIdentity ReadOncePerFlight(const TBranchIdentity& branch) {
                            }};
 }
 
-// The probes of one flight, each with its product.
+// The probes of one text, each with its product.
 struct TProbeBatch {
     std::vector<std::string> statements;
     std::vector<std::string> ids;
-    // One statement for all of them (FlightProbeStatement), or the window's probe of each.
+    // One statement for all of them (TFlightProbe), or the window's probe of each.
     bool batched = false;
 
     // The product a statement of the batch names when it fails or is left unknown: the first of
@@ -214,19 +214,20 @@ public:
                 {answer.firstColumns.begin() + from, answer.firstColumns.end()}};
     }
 
-    // The window's probe of each product, in texts within `maxBytes`: the rows each found.
-    std::vector<uint64_t> ProbeOneByOne(TProbeBatch probes, size_t maxBytes) {
+    // The window's probe of each of `ids`, in texts within `maxBytes`: the rows each found.
+    std::vector<uint64_t> ProbeOneByOne(const std::string& table, const std::vector<std::string>& ids,
+                                        int32_t branchNumber, size_t maxBytes) {
         std::vector<uint64_t> found;
         size_t next = 0;
-        while (next < probes.statements.size()) {
+        while (next < ids.size()) {
             TProbeBatch text;
             size_t bytes = 0;
-            for (; next < probes.statements.size(); ++next) {
-                const std::string& probe = probes.statements[next];
+            for (; next < ids.size(); ++next) {
+                std::string probe = ProbeStatement(table, ids[next], branchNumber);
                 if (bytes > 0 && Joined(bytes, probe) > maxBytes) break;
                 bytes = Joined(bytes, probe);
-                text.statements.push_back(probe);
-                text.ids.push_back(probes.ids[next]);
+                text.statements.push_back(std::move(probe));
+                text.ids.push_back(ids[next]);
             }
             const TProbeAnswers answers = Send({}, std::move(text));
             found.insert(found.end(), answers.rows.begin(), answers.rows.end());
@@ -289,12 +290,11 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
         if (view.StopRequested()) throw ERunStopped(run_messages::kRunStopped);
 
         // The probe of one flight, one statement for all its products, after the previous
-        // flight's INSERTs in the same text. The window's probe of each product is made too:
-        // it checks the product's id, and it goes instead when the flight's probe cannot tell.
+        // flight's INSERTs in the same text.
         const TBranchIdentity flightBranch = ReadOncePerFlight(branch);
         const size_t flightStart = taken;
         std::vector<TFlightProduct> flight;
-        TProbeBatch probes;
+        std::vector<std::string> flightIds;
         std::unordered_set<std::string> ids;
         std::optional<TFlightProbe> flightProbe;
         // An error in making a probe (a product id that is no integer, the branch number that
@@ -307,7 +307,7 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
                 product.id = produtos.GetFieldText("produto_id");
                 // A product listed again waits for a later flight, after this one's INSERT.
                 if (ids.count(product.id)) break;
-                std::string probe = ProbeStatement(table, product.id, flightBranch.codLogica());
+                RequireProductIdInStatement(product.id);
                 if (!flightProbe) flightProbe.emplace(table, flightBranch.codLogica());
                 const size_t probeBytes = flightProbe->With(product.id);
                 if ((pending.bytes > 0 || !flight.empty()) &&
@@ -320,8 +320,7 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
                 }
                 flightProbe->Add(product.id);
                 ids.insert(product.id);
-                probes.statements.push_back(std::move(probe));
-                probes.ids.push_back(product.id);
+                flightIds.push_back(product.id);
                 flight.push_back(std::move(product));
                 produtos.MoveNext();
                 ++taken;
@@ -337,12 +336,13 @@ void RunGenerationInFlights(TRunView& view, const std::string& table, TDbTransac
             if (probeStop) std::rethrow_exception(probeStop);
             continue;
         }
-        TProbeBatch batched{{flightProbe->Statement()}, probes.ids, true};
-        const TFlightSender::TProbeAnswers answers = sender.Send(std::move(pending), std::move(batched));
+        const TFlightSender::TProbeAnswers answers =
+            sender.Send(std::move(pending), TProbeBatch{{flightProbe->Statement()}, flightIds, true});
         pending = {};
         std::optional<std::vector<uint64_t>> rowsFound =
-            answers.ids.empty() ? std::nullopt : RowsFound(probes.ids, answers.ids.front());
-        if (!rowsFound) rowsFound = sender.ProbeOneByOne(std::move(probes), maxBytes);
+            answers.ids.empty() ? std::nullopt : RowsFound(flightIds, answers.ids.front());
+        // The flight's probe cannot tell: the window's probe of each product goes instead.
+        if (!rowsFound) rowsFound = sender.ProbeOneByOne(table, flightIds, flightBranch.codLogica(), maxBytes);
         const std::vector<uint64_t>& found = *rowsFound;
 
         // The INSERTs of the products whose probe found no row, in order. An error in making

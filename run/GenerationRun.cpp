@@ -33,13 +33,17 @@ bool IsPrintedInteger(std::string_view text) {
     return true;
 }
 
-std::string ProbeStatement(const std::string& table, const std::string& product, int32_t branchNumber) {
+void RequireProductIdInStatement(const std::string& product) {
     // The id is pasted into the statement: only an integer as the server prints one may go
     // there. A text id could carry SQL of its own, and "01" would probe product 1 while the run
     // in flights took it for another product.
     if (!IsPrintedInteger(product))
         throw ERunError(Format(run_messages::kProductIdNotInteger, product.c_str()), ERunError::TReason::ProductId,
                         product);
+}
+
+std::string ProbeStatement(const std::string& table, const std::string& product, int32_t branchNumber) {
+    RequireProductIdInStatement(product);
     return "Select * from " + table + " where produto_id = " + product + " and filial_id = " +
            std::to_string(branchNumber);
 }

@@ -93,6 +93,9 @@ void OpenRunQueries(TRunView& view, const std::string& table, TDbQuery& produtos
 // True for an integer as the server prints one: an optional minus sign, then digits without
 // leading zeros ("0", never "-0").
 bool IsPrintedInteger(std::string_view text);
+// Raises ERunError naming the product when its id is not an integer as the server prints one,
+// the only form an id may take in a statement.
+void RequireProductIdInStatement(const std::string& product);
 // The probe of one product: "Select * from T where produto_id = P and filial_id = B". Raises
 // ERunError naming the product when P is not an integer as the server prints one.
 std::string ProbeStatement(const std::string& table, const std::string& product, int32_t branchNumber);
