@@ -29,7 +29,7 @@ CLI::App* AddScheduleOptions(CLI::App& app, TScheduleOptions& options) {
     return command;
 }
 
-int ScheduleNightlyRun(const TScheduleOptions& options, TConsole& console) {
+int ScheduleNightlyRun(const TScheduleOptions& options, TConsole& console, TDocument& document) {
     if (options.table != TargetTableFor(0) && options.table != TargetTableFor(1))
         throw EUsage(Fill(admin_messages::kBadTable, {Quoted(options.table), TargetTableFor(0), TargetTableFor(1)}));
     if (!IsTimeOfDay(options.at)) throw EUsage(Fill(admin_messages::kBadTimeOfDay, {Quoted(options.at)}));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/admin/Console.h"
+#include "tools/admin/Document.h"
 
 namespace CLI {
 class App;
@@ -24,6 +25,6 @@ struct TScheduleOptions {
 
 CLI::App* AddScheduleOptions(CLI::App& app, TScheduleOptions& options);
 
-int ScheduleNightlyRun(const TScheduleOptions& options, TConsole& console);
+int ScheduleNightlyRun(const TScheduleOptions& options, TConsole& console, TDocument& document);
 
 }  // namespace tarvik::admin
