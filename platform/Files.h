@@ -40,6 +40,8 @@ bool IsRegularFile(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string& contents);
 // Anything by that name, a link that leads nowhere included.
 bool NameExists(const std::string& path);
+// Removes the file `path` (a link itself, never what it leads to); false when it could not.
+bool RemoveFile(const std::string& path);
 
 // The user and group ids of an account given by name or number. A number is an account id as
 // it is, never cut to fit the id type. Throws EAccountError when there is no such account, for

@@ -48,6 +48,8 @@ bool NameExists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
 TFileOwner FindAccount(const std::string& account) {
     const passwd* entry = ::getpwnam(account.c_str());
     if (!entry && !account.empty() && account.find_first_not_of("0123456789") == std::string::npos) {

@@ -59,6 +59,8 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     return ok;
 }
 
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(WidePath(path).c_str()) != 0; }
+
 TFileOwner FindAccount(const std::string&) {
     throw EAccountError("not available on Windows: the files take the permissions of their folder");
 }

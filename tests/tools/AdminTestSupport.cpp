@@ -7,13 +7,35 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
+#include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/support/TempDir.h"
 #include "tools/admin/Admin.h"
 #include "tools/admin/Console.h"
 
 namespace tarvik::test {
+
+void KeepDocument(const std::string& text) {
+#ifdef TARVIK_JSON_DOCUMENTS
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains("format")) return;
+    static std::atomic<int> kept{0};
+#ifdef _WIN32
+    const int process = 0;
+#else
+    const int process = static_cast<int>(::getpid());
+#endif
+    const std::string name = std::string(TARVIK_JSON_DOCUMENTS) + "/" + std::to_string(process) + "-" +
+                             std::to_string(kept++) + ".json";
+    std::ofstream(name, std::ios::binary) << text;
+#else
+    (void)text;
+#endif
+}
 
 TAdminResult Admin(const std::vector<std::string>& arguments, const std::string& input) {
     std::istringstream in(input);
@@ -27,6 +49,7 @@ TAdminResult Admin(const std::vector<std::string>& arguments, const std::string&
     result.status = admin::RunAdmin(all, console);
     result.out = out.str();
     result.err = err.str();
+    KeepDocument(result.out);
     return result;
 }
 
@@ -57,6 +80,7 @@ TAdminResult RunProcess(const std::string& program, const std::vector<std::strin
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.out = ReadWholeFile(outPath);
     result.err = ReadWholeFile(errPath);
+    KeepDocument(result.out);
     return result;
 }
 

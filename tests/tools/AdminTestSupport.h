@@ -13,6 +13,11 @@ struct TAdminResult {
     std::string err;
 };
 
+// Keeps `text` for tests/support/check-json-documents when it is a document of tarvik-admin's
+// (a JSON object with "format"): Admin and RunProcess keep what they print; a test keeps the
+// documents it reads from files itself.
+void KeepDocument(const std::string& text);
+
 // tarvik-admin with `arguments` (without the program name), `input` as standard input.
 TAdminResult Admin(const std::vector<std::string>& arguments, const std::string& input = std::string());
 

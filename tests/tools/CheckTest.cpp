@@ -39,10 +39,10 @@ TEST_F(CheckTest, AGoodSetUpPassesWithTheRowsARunWouldInsert) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "3 rows inserted into estoque_minimo\n");
     const nlohmann::json after = nlohmann::json::parse(Admin({"check", "--json", dir.Path()}).out);
-    EXPECT_EQ(after["tables"]["estoque_minimo"]["rows_to_insert"], 0);
-    EXPECT_EQ(after["tables"]["estoque_minimo"]["products"], 6);
-    EXPECT_EQ(after["tables"]["estoque_minimo2"]["rows_to_insert"], 5);
-    EXPECT_EQ(after["run_would_succeed"], true);
+    EXPECT_EQ(after["details"]["tables"]["estoque_minimo"]["rows_to_insert"], 0);
+    EXPECT_EQ(after["details"]["tables"]["estoque_minimo"]["products"], 6);
+    EXPECT_EQ(after["details"]["tables"]["estoque_minimo2"]["rows_to_insert"], 5);
+    EXPECT_EQ(after["details"]["run_would_succeed"], true);
 }
 
 TEST_F(CheckTest, EachReasonARunWouldFailIsPrintedWithStatusOne) {
@@ -92,7 +92,7 @@ TEST_F(CheckTest, EachReasonARunWouldFailIsPrintedWithStatusOne) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("a run would not succeed:\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("\n  " + reason + "\n"), std::string::npos) << r.out;
-        const nlohmann::json reasons = nlohmann::json::parse(Admin({"check", dir.Path(), "--json"}).out)["reasons"];
+        const nlohmann::json reasons = nlohmann::json::parse(Admin({"check", dir.Path(), "--json"}).out)["details"]["reasons"];
         EXPECT_NE(std::find(reasons.begin(), reasons.end(), nlohmann::json({{"kind", c.kind}, {"message", reason}})),
                   reasons.end())
             << reasons.dump(1);
@@ -137,7 +137,7 @@ TEST_F(CheckTest, AnUnreachableServerMeansTheCheckCouldNotBeMade) {
     const std::string prefix = "tarvik-admin: cannot check: main connection root@127.0.0.2, database " + db.Name() +
                                ": Can't connect to server on '127.0.0.2'";
     EXPECT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
-    EXPECT_EQ(nlohmann::json::parse(Admin({"check", dir.Path(), "--json"}).out)["error_kind"], "unreachable");
+    EXPECT_EQ(nlohmann::json::parse(Admin({"check", dir.Path(), "--json"}).out)["error"]["kind"], "unreachable");
 }
 
 // The server answered and refused the settings' login or database: the set-up is wrong (1), which
@@ -153,7 +153,7 @@ TEST_F(CheckTest, ALoginTheServerRefusesIsASetUpFault) {
                          ": Access denied for user 'root'@'127.0.0.1' (using password: YES)"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(nlohmann::json::parse(Admin({"check", dir.Path(), "--json"}).out)["reasons"][0]["kind"], "access");
+    EXPECT_EQ(nlohmann::json::parse(Admin({"check", dir.Path(), "--json"}).out)["details"]["reasons"][0]["kind"], "access");
 }
 
 #ifndef _WIN32
@@ -170,9 +170,9 @@ TEST_F(CheckTest, NamesOutsideAsciiGoOutAsUtf8) {
     const TAdminResult json = test::RunProcess(TARVIK_ADMIN, {"check", "--json", dir.Path()});
     EXPECT_EQ(json.status, 1) << json.err;
     const nlohmann::json report = nlohmann::json::parse(json.out);
-    ASSERT_FALSE(report["problems"].empty()) << json.out;
-    EXPECT_EQ(report["problems"][0].get<std::string>().rfind(column, 0), 0u) << json.out;
-    EXPECT_EQ(report["tables"]["estoque_minimo"]["columns_failing_inserts"][0], "observa\xC3\xA7\xC3\xA3o");
+    ASSERT_FALSE(report["details"]["reasons"].empty()) << json.out;
+    EXPECT_EQ(report["details"]["reasons"][0]["message"].get<std::string>().rfind(column, 0), 0u) << json.out;
+    EXPECT_EQ(report["details"]["tables"]["estoque_minimo"]["columns_failing_inserts"][0], "observa\xC3\xA7\xC3\xA3o");
     const TAdminResult text = test::RunProcess(TARVIK_ADMIN, {"check", dir.Path()});
     EXPECT_EQ(text.status, 1) << text.err;
     EXPECT_NE(text.out.find("\n  " + column), std::string::npos) << text.out;
@@ -185,9 +185,9 @@ TEST_F(CheckTest, NamesOutsideAsciiGoOutAsUtf8) {
     const TAdminResult unknown = test::RunProcess(TARVIK_ADMIN, {"check", "--json", dir.Path()});
     EXPECT_EQ(unknown.status, 1) << unknown.err;
     const nlohmann::json refused = nlohmann::json::parse(unknown.out);
-    EXPECT_EQ(refused["main_connection"]["database"], "loja\xC3\xA7");
-    ASSERT_FALSE(refused["problems"].empty()) << unknown.out;
-    EXPECT_EQ(refused["problems"][0].get<std::string>().rfind("main connection root@127.0.0.1, database loja\xC3\xA7: ", 0),
+    EXPECT_EQ(refused["details"]["main_connection"]["database"], "loja\xC3\xA7");
+    ASSERT_FALSE(refused["details"]["reasons"].empty()) << unknown.out;
+    EXPECT_EQ(refused["details"]["reasons"][0]["message"].get<std::string>().rfind("main connection root@127.0.0.1, database loja\xC3\xA7: ", 0),
               0u)
         << unknown.out;
 }
@@ -262,10 +262,12 @@ TEST_F(CheckTest, SaysWhichConnectionHoldsTheRunLockAndEstimatesARun) {
     EXPECT_NE(r.out.find(" ms (median of 5 pings)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("in the window, "), std::string::npos) << r.out;
 
-    const nlohmann::json json = nlohmann::json::parse(Admin({"check", "--json", dir.Path()}).out);
+    const nlohmann::json json = nlohmann::json::parse(Admin({"check", "--json", dir.Path()}).out)["details"];
     EXPECT_EQ(json["tables"]["estoque_minimo"]["run_lock"]["holder"], id);
     EXPECT_EQ(json["tables"]["estoque_minimo2"]["run_lock"]["holder"], nullptr);
-    EXPECT_EQ(json["reasons"], nlohmann::json::array({{{"kind", "lock_held"}, {"message", json["problems"][0]}}}));
+    ASSERT_EQ(json["reasons"].size(), 1u) << json.dump(1);
+    EXPECT_EQ(json["reasons"][0]["kind"], "lock_held");
+    EXPECT_NE(r.out.find(json["reasons"][0]["message"].get<std::string>()), std::string::npos) << r.out;
     EXPECT_GT(json["link"]["round_trip_ms"].get<double>(), 0.0);
     const nlohmann::json& estimate = json["tables"]["estoque_minimo"]["estimated_seconds"];
     EXPECT_GT(estimate["window"].get<double>(), estimate["tarvik_admin_run"].get<double>());

@@ -181,7 +181,7 @@ TEST_F(InitTest, OwnerGetsBothFilesAndAnUnknownOneWritesNothing) {
     std::vector<std::string> unknown = InitArguments(dir.Path());
     unknown.insert(unknown.end(), {"--owner", "no-such-account-here"});
     const test::TAdminResult r = Admin(unknown, "a\nb\n");
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.err, "tarvik-admin: --owner: no account 'no-such-account-here' on this machine\n");
     EXPECT_TRUE(Entries(dir.Path()).empty());
 }
@@ -192,7 +192,7 @@ TEST_F(InitTest, AnOwnerNumberOutsideTheAccountIdsIsRefused) {
         std::vector<std::string> arguments = InitArguments(dir.Path());
         arguments.insert(arguments.end(), {"--owner", number});
         const test::TAdminResult r = Admin(arguments, "a\nb\n");
-        EXPECT_EQ(r.status, 2) << number;
+        EXPECT_EQ(r.status, 64) << number;
         EXPECT_EQ(r.err, std::string("tarvik-admin: --owner: ") + number + " is not an account number (0 to 4294967294)\n");
         EXPECT_TRUE(Entries(dir.Path()).empty()) << number;
     }
@@ -233,7 +233,7 @@ TEST_F(InitTest, RefusesToReplaceExistingFilesWithoutForceAndNamesEach) {
             expected += "tarvik-admin: " + d.File(name) + " exists; give --force to replace it\n";
         }
         const test::TAdminResult r = Admin(InitArguments(d.Path()), "a\nb\n");
-        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.status, 64);
         EXPECT_EQ(r.err, expected);
         for (const std::string& name : c.existing) EXPECT_EQ(ReadWholeFile(d.File(name)), "hand-written " + name + "\n");
         EXPECT_EQ(Entries(d.Path()).size(), c.existing.size()) << "nothing else may be written";
@@ -294,7 +294,7 @@ TEST_F(InitTest, BadInputIsRefusedWithItsReasonAndWritesNothing) {
         std::vector<std::string> arguments{"init", d.Path()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const test::TAdminResult r = Admin(arguments, c.input);
-        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.status, 64) << c.message;
         EXPECT_EQ(r.err, "tarvik-admin: " + c.message + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(Entries(d.Path()).empty()) << c.message;
@@ -303,11 +303,11 @@ TEST_F(InitTest, BadInputIsRefusedWithItsReasonAndWritesNothing) {
 
 TEST_F(InitTest, OptionErrorsNameTheOption) {
     const test::TAdminResult noBranch = Admin({"init", dir.Path(), "--host", "h"}, "a\n");
-    EXPECT_EQ(noBranch.status, 2);
+    EXPECT_EQ(noBranch.status, 64);
     EXPECT_NE(noBranch.err.find("--branch is required"), std::string::npos) << noBranch.err;
 
     const test::TAdminResult notANumber = Admin({"init", dir.Path(), "--host", "h", "--branch", "abc"}, "a\n");
-    EXPECT_EQ(notANumber.status, 2);
+    EXPECT_EQ(notANumber.status, 64);
     EXPECT_NE(notANumber.err.find("--branch"), std::string::npos) << notANumber.err;
 
     const test::TAdminResult noDirectory =

@@ -53,18 +53,18 @@ TEST_F(RunForProgramsTest, ADoneRunSaysWhatItFoundAndDid) {
         const json report = json::parse(r.out);
         EXPECT_EQ(report["result"], "done");
         EXPECT_EQ(report["table"], "estoque_minimo");
-        EXPECT_EQ(report["products"], 6);
-        EXPECT_EQ(report["probed"], 6);
-        EXPECT_EQ(report["inserted"], 3);         // products 1, 3 and 5
-        EXPECT_EQ(report["already_present"], 3);  // 2, 4, and 5 again
-        EXPECT_EQ(report["unknown"], 0);
-        EXPECT_EQ(report["counted_only"], false);
+        EXPECT_EQ(report["details"]["products"], 6);
+        EXPECT_EQ(report["details"]["probed"], 6);
+        EXPECT_EQ(report["details"]["inserted"], 3);         // products 1, 3 and 5
+        EXPECT_EQ(report["details"]["already_present"], 3);  // 2, 4, and 5 again
+        EXPECT_EQ(report["details"]["unknown"], 0);
+        EXPECT_EQ(report["details"]["counted_only"], false);
         // Flights of two: 1 2, then 3 4, 5 (5 again waits for the next) and 5, each with the
         // INSERTs of the one before; the last finds nothing missing.
-        EXPECT_EQ(report["flights"], std::string(mode) == "--one-at-a-time" ? 0 : 4);
-        EXPECT_EQ(report["lock"], json({{"name", LockName()}, {"holder", nullptr}}));
+        EXPECT_EQ(report["details"]["flights"], std::string(mode) == "--one-at-a-time" ? 0 : 4);
+        EXPECT_EQ(report["details"]["lock"], json({{"name", LockName()}, {"holder", nullptr}}));
         EXPECT_EQ(report["error"], nullptr);
-        EXPECT_GT(report["seconds"].get<double>(), 0);
+        EXPECT_GT(report["details"]["seconds"].get<double>(), 0);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(RunForProgramsTest, AnAnswerLostToTheReadTimeoutIsATimeout) {
         test::PointAt(components, test::TestServer(), db.Name());
         components.Conexao().SetReadTimeout(2);
         test::TQuietView view;
-        std::optional<admin::TRunReport::TError> reported;
+        std::optional<admin::TDocumentError> reported;
         bool outcomeUnknown = false;
         try {
             if (flights) components.RunInFlights(view, "estoque_minimo", TFlightLimits{200, 0}, branch);
@@ -233,8 +233,8 @@ TEST_F(RunForProgramsTest, ABusyLockIsReportedOrWaitedFor) {
     const json report = json::parse(busy.out);
     EXPECT_EQ(report["result"], "busy");
     EXPECT_EQ(report["error"]["kind"], "lock_held");
-    EXPECT_EQ(report["lock"]["holder"], std::to_string(other.ThreadId()));
-    EXPECT_EQ(report["inserted"], 0);
+    EXPECT_EQ(report["details"]["lock"]["holder"], std::to_string(other.ThreadId()));
+    EXPECT_EQ(report["details"]["inserted"], 0);
 
     std::thread giveBack([&other, name = LockName()] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -244,7 +244,7 @@ TEST_F(RunForProgramsTest, ABusyLockIsReportedOrWaitedFor) {
     const TAdminResult waited = Run({"--wait-for-lock", "30"});
     giveBack.join();
     EXPECT_EQ(waited.status, 0) << waited.err;
-    EXPECT_EQ(json::parse(waited.out)["inserted"], 3);
+    EXPECT_EQ(json::parse(waited.out)["details"]["inserted"], 3);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
@@ -279,9 +279,11 @@ TEST_F(RunForProgramsTest, AStopWhileWaitingForTheLockEndsTheWaitAtOnce) {
         // The holder keeps its lock for the whole test: only the stop can have ended the wait.
         EXPECT_LT(seconds, 10);
         EXPECT_EQ(WIFEXITED(ended) ? WEXITSTATUS(ended) : -1, status);
-        const json report = json::parse(test::ReadWholeFile(out.File("run.json")));
+        const std::string document = test::ReadWholeFile(out.File("run.json"));
+        test::KeepDocument(document);
+        const json report = json::parse(document);
         EXPECT_EQ(report["result"], "interrupted");
-        EXPECT_EQ(report["inserted"], 0);
+        EXPECT_EQ(report["details"]["inserted"], 0);
         EXPECT_EQ(report["error"], nullptr);
         EXPECT_EQ(Holder(), std::to_string(other.ThreadId()));
         EXPECT_EQ(waiting(), "");
@@ -325,7 +327,7 @@ TEST_F(RunForProgramsTest, IfMissingCountsFirstAndEndsWhenNothingIsMissing) {
     Init();
     const TAdminResult filled = Run({"--if-missing"});
     ASSERT_EQ(filled.status, 0) << filled.err;
-    EXPECT_EQ(json::parse(filled.out)["inserted"], 3);
+    EXPECT_EQ(json::parse(filled.out)["details"]["inserted"], 3);
 
     const TAdminResult again = Admin({"run", dir.Path(), "--table", "estoque_minimo", "--if-missing"});
     EXPECT_EQ(again.status, 0) << again.err;
@@ -336,9 +338,9 @@ TEST_F(RunForProgramsTest, IfMissingCountsFirstAndEndsWhenNothingIsMissing) {
 
     const json report = json::parse(Run({"--if-missing"}).out);
     EXPECT_EQ(report["result"], "done");
-    EXPECT_EQ(report["counted_only"], true);
-    EXPECT_EQ(report["products"], 6);
-    EXPECT_EQ(report["inserted"], 0);
+    EXPECT_EQ(report["details"]["counted_only"], true);
+    EXPECT_EQ(report["details"]["products"], 6);
+    EXPECT_EQ(report["details"]["inserted"], 0);
 }
 
 TEST_F(RunForProgramsTest, TheRecordIsTheDocumentWrittenWhole) {
@@ -350,7 +352,7 @@ TEST_F(RunForProgramsTest, TheRecordIsTheDocumentWrittenWhole) {
 
     const TAdminResult nowhere = Run({"--record", dir.File("no-such-folder/last-run.json")});
     EXPECT_EQ(nowhere.status, 2);
-    EXPECT_NE(nowhere.err.find("the run's record was not written"), std::string::npos) << nowhere.err;
+    EXPECT_NE(nowhere.err.find("last-run.json was not written"), std::string::npos) << nowhere.err;
     EXPECT_EQ(json::parse(nowhere.out)["result"], "done");
 }
 
@@ -379,9 +381,11 @@ TEST_F(RunForProgramsTest, SigtermStopsTheRunAfterTheFlightInProgress) {
     gate.reset();
     const int status = run.WaitStatus();
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 143);
-    const json report = json::parse(test::ReadWholeFile(out.File("run.json")));
+    const std::string document = test::ReadWholeFile(out.File("run.json"));
+    test::KeepDocument(document);
+    const json report = json::parse(document);
     EXPECT_EQ(report["result"], "interrupted");
-    EXPECT_EQ(report["inserted"], 1) << report.dump();
+    EXPECT_EQ(report["details"]["inserted"], 1) << report.dump();
     EXPECT_EQ(Holder(), "");
     EXPECT_EQ(db.Scalar("SELECT GROUP_CONCAT(produto_id) FROM estoque_minimo WHERE lojas_leram = 'C'"), "1");
 }

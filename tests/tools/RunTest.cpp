@@ -89,7 +89,7 @@ TEST_F(RunTest, LeavesTheHistoryFileButNeverThroughALink) {
 TEST_F(RunTest, UnknownTableIsBadUsage) {
     Init();
     const TAdminResult r = Admin({"run", dir.Path(), "--table", "produto"});
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.err, "tarvik-admin: --table \"produto\": estoque_minimo or estoque_minimo2\n");
 }
 

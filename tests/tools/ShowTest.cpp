@@ -121,7 +121,7 @@ TEST(ShowTest, ValuesAreThoseTheProgramReadsAndPasswordsAreMaskedUnlessRevealed)
 
     const test::TAdminResult masked = Admin({"show", "--json", dir.Path()});
     ASSERT_EQ(masked.status, 0) << masked.err;
-    const nlohmann::json m = nlohmann::json::parse(masked.out);
+    const nlohmann::json m = nlohmann::json::parse(masked.out)["details"];
     const nlohmann::json& ini = m["files"][0]["values"];
     EXPECT_EQ(ini["ip"]["local"]["value"], "db.example");
     EXPECT_EQ(ini["ip"]["database"]["value"], "merovan");
@@ -132,12 +132,12 @@ TEST(ShowTest, ValuesAreThoseTheProgramReadsAndPasswordsAreMaskedUnlessRevealed)
     EXPECT_EQ(m["files"][1]["values"]["connection"]["DatabaseIP"]["value"], "127.0.0.1");
     EXPECT_EQ(m["files"][1]["values"]["connection"]["CodFisica"]["value"], "12");
     EXPECT_EQ(m["logical_branch"], 12);
-    EXPECT_EQ(m["store_code"], (nlohmann::json{{"source", "file"}, {"branch", "12"}, {"code", "C"}}));
+    EXPECT_EQ(m["store_code"], (nlohmann::json{{"source", "file"}, {"branch", "12"}, {"code", "C"}, {"error", nullptr}}));
     EXPECT_TRUE(m["warnings"].empty()) << m["warnings"].dump();
     EXPECT_EQ(masked.out.find("segredo"), std::string::npos);
     EXPECT_EQ(masked.out.find("leitura"), std::string::npos);
 
-    const nlohmann::json r = nlohmann::json::parse(Admin({"show", "--json", "--reveal", dir.Path()}).out);
+    const nlohmann::json r = nlohmann::json::parse(Admin({"show", "--json", "--reveal", dir.Path()}).out)["details"];
     EXPECT_EQ(r["files"][0]["values"]["ip"]["senha"]["value"], "segredo");
     EXPECT_EQ(r["files"][0]["values"]["ip"]["senha"]["stored"], kCipher);
     EXPECT_EQ(r["files"][1]["values"]["connection"]["Senha"]["value"], "leitura");
@@ -183,7 +183,7 @@ TEST(ShowTest, PathsAreShownAsTheyAre) {
 
     const test::TAdminResult json = Admin({"show", "--json", dir});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(nlohmann::json::parse(json.out)["files"][0]["path"], dir + "sistema_qor.ini");
+    EXPECT_EQ(nlohmann::json::parse(json.out)["details"]["files"][0]["path"], dir + "sistema_qor.ini");
 
     // A directory that is not there is named as it was given.
     const test::TAdminResult missing = Admin({"show", dir + "n\xC3\xA3o"});

@@ -116,7 +116,7 @@ private:
 
 TEST_F(TlsTest, AVerifiedRunUnderTheBranchsOwnAccount) {
     Init({"--tls-ca", server_->CaFile()});
-    const json check = json::parse(Admin({"check", dir_.Path(), "--json", "--table", "estoque_minimo"}).out);
+    const json check = json::parse(Admin({"check", dir_.Path(), "--json", "--table", "estoque_minimo"}).out)["details"];
     const json& tls = check["main_connection"]["tls"];
     EXPECT_EQ(tls["asked"], "verify");
     EXPECT_EQ(tls["encrypted"], true);
@@ -128,7 +128,7 @@ TEST_F(TlsTest, AVerifiedRunUnderTheBranchsOwnAccount) {
     const std::string acceptedBefore = SslAccepts();
     const json run = Run();
     EXPECT_EQ(run["result"], "done") << run.dump(2);
-    EXPECT_EQ(run["inserted"], 3);
+    EXPECT_EQ(run["details"]["inserted"], 3);
     EXPECT_EQ(Rows(), "1,2,3");
     // The server took the run's link as TLS too.
     EXPECT_EQ(std::stoll(SslAccepts()), std::stoll(acceptedBefore) + 1);
@@ -168,7 +168,7 @@ TEST_F(TlsTest, ACertificateThatDoesNotVerifyIsRefusedBeforeAnyStatement) {
 TEST_F(TlsTest, RequiredEncryptsAgainstASelfSignedServer) {
     server_->Serve(TServedCertificate::SelfSigned);
     Init({"--tls-mode", "required"});
-    const json check = json::parse(Admin({"check", dir_.Path(), "--json", "--table", "estoque_minimo"}).out);
+    const json check = json::parse(Admin({"check", dir_.Path(), "--json", "--table", "estoque_minimo"}).out)["details"];
     EXPECT_EQ(check["main_connection"]["tls"]["encrypted"], true);
     EXPECT_EQ(check["main_connection"]["tls"]["verified"], false);
     EXPECT_EQ(Run()["result"], "done");
@@ -310,7 +310,7 @@ TEST_F(TlsTest, AServerThatNeverAnswersEndsCheckAndRunAtTheConnectTimeout) {
                   "The server 127.0.0.1:" + port + " did not answer the connection within 15 seconds", 0),
               0u);
     EXPECT_EQ(check.status, 2);
-    EXPECT_EQ(json::parse(check.out)["error_kind"], "timeout") << check.out;
+    EXPECT_EQ(json::parse(check.out)["error"]["kind"], "timeout") << check.out;
     EXPECT_LT(seconds, 2 * 15 + 10);
 }
 
@@ -324,7 +324,7 @@ TEST_F(TlsTest, TheIdentificationConnectionGoesToItsOwnPort) {
                     shared.password + "\n" + shared.password + "\n")
                   .status,
               0);
-    const json check = json::parse(Admin({"check", dir_.Path(), "--json", "--table", "estoque_minimo"}).out);
+    const json check = json::parse(Admin({"check", dir_.Path(), "--json", "--table", "estoque_minimo"}).out)["details"];
     const std::string error = check["identification"]["error"].get<std::string>();
     EXPECT_NE(error.find("Can't connect to server on '127.0.0.1'"), std::string::npos) << error;
 }
@@ -336,7 +336,7 @@ TEST_F(TlsTest, InitStoresTheLinksAccountPortAndTls) {
     EXPECT_NE(ini.find("usuario=filial\r\nporta=3306\r\ntls=verify\r\ntls_ca=" + server_->CaFile() + "\r\n"),
               std::string::npos)
         << ini;
-    const json shown = json::parse(Admin({"show", dir_.Path(), "--json"}).out);
+    const json shown = json::parse(Admin({"show", dir_.Path(), "--json"}).out)["details"];
     EXPECT_EQ(shown["files"][0]["values"]["ip"]["tls"]["value"], "verify");
     EXPECT_EQ(shown["files"][1]["values"]["connection"]["Porta"]["value"], "3310");
     // The identification link takes the main one's TLS unless given its own.
@@ -364,7 +364,7 @@ TEST_F(TlsTest, InitStoresTheLinksAccountPortAndTls) {
                                               "--use-logical-branch"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         const TAdminResult r = Admin(arguments, "pw\n");
-        EXPECT_EQ(r.status, 2) << options[0];
+        EXPECT_EQ(r.status, 64) << options[0];
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     }
 }

@@ -19,6 +19,8 @@
 #include "identification/UDao.h"
 #include "identification/UIdentificacaoServidorClass.h"
 #include "platform/Errors.h"
+#include "platform/FileAccess.h"
+#include "platform/Files.h"
 #include "platform/HostLookup.h"
 #include "platform/Text.h"
 #include "run/GenerationRun.h"
@@ -98,6 +100,7 @@ public:
     TCheckReport report;
 
     void Check() {
+        SettingsFiles();
         report.checked = MainConnection();
         if (!report.checked) return;
         Branch();
@@ -116,6 +119,18 @@ public:
     }
 
 private:
+    // Who may read the files that hold the passwords: a note for each broad group that can.
+    void SettingsFiles() {
+        for (const auto& [name, path] : {std::pair{TConfigSistemaQOR::kFileName, TConfigSistemaQOR::SettingsFileName()},
+                                         std::pair{TConnectionInfo::kFileName, TConnectionInfo::ConnectionConfFileName()}}) {
+            if (!IsRegularFile(path)) continue;
+            TCheckSettingsFile file{name, Utf8FromSystemText(path), BroadReaders(path)};
+            for (const std::string& reader : file.broadReaders)
+                report.notes.push_back(Fill(admin_messages::kReadableByOthers, {name, reader}));
+            report.settingsFiles.push_back(std::move(file));
+        }
+    }
+
     // One reason a run would not succeed, and its kind (tools/admin/FailureKind.h).
     void AddProblem(const std::string& kind, std::string text) {
         report.problems.push_back(std::move(text));
@@ -407,66 +422,82 @@ std::string TlsShown(const std::optional<TLinkSecurity>& security) {
                             security->verified ? kVerified : kNotVerified});
 }
 
+// An optional value, or null.
+template <typename T>
+json OrNull(const std::optional<T>& value) {
+    return value ? json(*value) : json();
+}
+
+// The details of check's document: every key always there, null when it has no value.
 json ToJson(const TCheckReport& r) {
-    json report = json::object();
     const TCheckMainConnection& m = r.mainConnection;
-    json& main = report["main_connection"];
-    if (m.settingsApplied) main.update({{"host", m.host}, {"database", m.database}, {"user", m.user}});
+    const auto given = [&](const std::string& text) { return m.settingsApplied ? json(text) : json(); };
+    json main = {{"host", given(m.host)},
+                 {"database", given(m.database)},
+                 {"user", given(m.user)},
+                 {"server_version", nullptr},
+                 {"sql_mode", nullptr},
+                 {"strict", nullptr},
+                 {"no_backslash_escapes", nullptr},
+                 {"error", OrNull(m.error)},
+                 {"tls", m.settingsApplied ? TlsJson(m.tlsAsked, m.security) : json()}};
     if (m.server)
         main.update({{"server_version", m.server->version},
                      {"sql_mode", m.server->sqlMode},
                      {"strict", m.server->strict},
                      {"no_backslash_escapes", m.server->noBackslashEscapes}});
-    if (m.error) main["error"] = *m.error;
-    if (m.settingsApplied) main["tls"] = TlsJson(m.tlsAsked, m.security);
-    if (!r.checked) {
-        report["checked"] = false;
-        report["error"] = r.error;
-        report["error_kind"] = r.errorKind;
-        return report;
-    }
 
     const TCheckBranch& b = r.branch;
-    json& branch = report["branch"];
-    branch["logical"] = b.logical;
-    branch["store_code_source"] = b.storeCodeFromFile ? "file" : "server";
-    if (b.effective) branch["effective"] = *b.effective;
-    if (b.storeCode) branch["store_code"] = *b.storeCode;
-    if (b.error) branch["error"] = *b.error;
+    const json branch = r.checked ? json({{"logical", b.logical},
+                                          {"store_code_source", b.storeCodeFromFile ? "file" : "server"},
+                                          {"effective", OrNull(b.effective)},
+                                          {"store_code", OrNull(b.storeCode)},
+                                          {"error", OrNull(b.error)}})
+                                  : json();
+    json identification;
     if (r.identification) {
         const TCheckIdentification& i = *r.identification;
-        json& id = report["identification"];
-        id.update({{"host", i.host}, {"database", i.database}, {"user", i.user}});
+        identification = {{"host", i.host}, {"database", i.database}, {"user", i.user}, {"record", nullptr},
+                          {"error", OrNull(i.error)}, {"tls", TlsJson(i.tlsAsked, i.security)}};
         if (i.record)
-            id["record"] = {{"filial_id", i.record->filialId},
-                            {"cnpj_servidor", i.record->cnpjServidor},
-                            {"tipo_servidor", i.record->tipoServidor}};
-        if (i.error) id["error"] = *i.error;
-        id["tls"] = TlsJson(i.tlsAsked, i.security);
+            identification["record"] = {{"filial_id", i.record->filialId},
+                                        {"cnpj_servidor", i.record->cnpjServidor},
+                                        {"tipo_servidor", i.record->tipoServidor}};
     }
-    for (const auto& [name, t] : r.tables) {
-        json& table = report["tables"][name];
-        if (!t.examined) continue;  // stays null
-        table = json::object();
-        if (t.columnsFailingInserts) table["columns_failing_inserts"] = *t.columnsFailingInserts;
-        if (t.products) table["products"] = *t.products;
-        if (t.rowsToInsert) table["rows_to_insert"] = *t.rowsToInsert;
-        if (t.error) table["error"] = *t.error;
-        table["run_lock"] = {{"name", t.runLock}, {"holder", t.runLockHolder ? json(*t.runLockHolder) : json()}};
-        if (t.windowSeconds)
-            table["estimated_seconds"] = {{"window", *t.windowSeconds}, {"tarvik_admin_run", *t.toolSeconds}};
+    json tables = json::object();
+    for (const std::string& name : {std::string(TargetTableFor(0)), std::string(TargetTableFor(1))}) {
+        const auto found = r.tables.find(name);
+        if (found == r.tables.end() || !found->second.examined) {
+            tables[name] = nullptr;
+            continue;
+        }
+        const TCheckTable& t = found->second;
+        tables[name] = {{"columns_failing_inserts", OrNull(t.columnsFailingInserts)},
+                        {"products", OrNull(t.products)},
+                        {"rows_to_insert", OrNull(t.rowsToInsert)},
+                        {"error", OrNull(t.error)},
+                        {"run_lock", {{"name", t.runLock}, {"holder", OrNull(t.runLockHolder)}}},
+                        {"estimated_seconds", t.windowSeconds ? json({{"window", *t.windowSeconds},
+                                                                      {"tarvik_admin_run", OrNull(t.toolSeconds)}})
+                                                              : json()}};
     }
-    if (r.link) report["link"] = {{"round_trip_ms", r.link->roundTripMs}, {"pings", r.link->pings}};
-    report["checked"] = true;
-    report["run_would_succeed"] = r.RunWouldSucceed();
-    report["problems"] = r.problems;
     json reasons = json::array();
     for (size_t i = 0; i < r.problems.size(); ++i)
         reasons.push_back({{"kind", i < r.problemKinds.size() ? r.problemKinds[i] : failure_kinds::kOther},
                            {"message", r.problems[i]}});
-    report["reasons"] = reasons;
-    report["notes"] = r.notes;
-    return report;
+    json files = json::array();
+    for (const TCheckSettingsFile& f : r.settingsFiles)
+        files.push_back({{"name", f.name}, {"path", f.path}, {"broad_readers", f.broadReaders}});
+    return {{"checked", r.checked},
+            {"run_would_succeed", r.checked ? json(r.RunWouldSucceed()) : json()},
+            {"main_connection", main},
+            {"branch", branch},
+            {"identification", identification},
+            {"tables", tables},
+            {"link", r.link ? json({{"round_trip_ms", r.link->roundTripMs}, {"pings", r.link->pings}}) : json()},
+            {"reasons", reasons},
+            {"notes", r.notes},
+            {"settings_files", files}};
 }
 
 std::string Decimal(double value, int digits) {
@@ -558,20 +589,28 @@ CLI::App* AddCheckOptions(CLI::App& app, TCheckOptions& options) {
     return command;
 }
 
-int CheckWorkstation(const TCheckOptions& options, TConsole& console) {
+int CheckWorkstation(const TCheckOptions& options, TConsole& console, TDocument& document) {
     if (options.table && *options.table != TargetTableFor(0) && *options.table != TargetTableFor(1))
         throw EUsage(Fill(admin_messages::kBadTable, {Quoted(*options.table), TargetTableFor(0), TargetTableFor(1)}));
+    document.table = options.table;
     TSettingsDirectory directory(options.directory);
     // check only reads: the address lookup of a "localhost" identification host leaves no
     // iphist.dat in the administrator's directory (the window and run still do).
     const TNoHistoryFile noHistoryFile;
     const TCheckReport report = CheckSettings(options.table);
-    if (options.json) console.out << JsonDocument(ToJson(report), 2) << '\n';
+    document.details = ToJson(report);
+    if (report.checked) document.branch = report.branch.logical;
     if (!report.checked) {
+        TDocumentError error;
+        error.kind = TJsonText::FromLink(report.errorKind.empty() ? failure_kinds::kOther : report.errorKind);
+        error.message = TJsonText::FromMessage(report.error);
+        document.error = error;
+        document.result = "failed";
         console.err << Fill(admin_messages::kCannotCheck, {report.error});
         return kExitCannotCheck;
     }
     if (!options.json) PrintText(report, console.out);
+    document.result = report.RunWouldSucceed() ? "would_succeed" : "would_not_succeed";
     return report.RunWouldSucceed() ? kExitDone : kExitWrong;
 }
 

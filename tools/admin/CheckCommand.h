@@ -11,6 +11,7 @@
 
 #include "client/Tls.h"
 #include "tools/admin/Console.h"
+#include "tools/admin/Document.h"
 
 namespace CLI {
 class App;
@@ -92,6 +93,14 @@ struct TCheckLink {
     int pings = 0;
 };
 
+// A settings file, and the broad groups that may read it (platform/FileAccess.h): whoever reads
+// it has the password.
+struct TCheckSettingsFile {
+    std::string name;
+    std::string path;  // UTF-8
+    std::vector<std::string> broadReaders;
+};
+
 struct TCheckReport {
     // False when the check itself could not be made (`error` says why); then only the main
     // connection is described.
@@ -106,6 +115,7 @@ struct TCheckReport {
     std::vector<std::string> problemKinds;  // and its kind, one for each (tools/admin/FailureKind.h)
     std::string errorKind;  // the kind of `error`, when the check could not be made
     std::vector<std::string> notes;
+    std::vector<TCheckSettingsFile> settingsFiles;  // those that exist
 
     bool RunWouldSucceed() const { return problems.empty(); }
 };
@@ -120,6 +130,6 @@ TCheckReport CheckSettings(const std::optional<std::string>& table);
 // and "faltantes".
 std::string CountStatement(const std::string& table, int32_t branch);
 
-int CheckWorkstation(const TCheckOptions& options, TConsole& console);
+int CheckWorkstation(const TCheckOptions& options, TConsole& console, TDocument& document);
 
 }  // namespace tarvik::admin

@@ -25,6 +25,9 @@ inline constexpr int kDocumentFormat = 1;
 // Why a command ended without doing its job: the kind (tools/admin/FailureKind.h), the server's
 // or client library's number and SQLSTATE when one numbered it, the message, and the product
 // the run stopped at.
+// The time now, UTC, as RFC 3339 with milliseconds ("2026-12-13T02:30:00.000Z").
+std::string UtcNow();
+
 struct TDocumentError {
     TJsonText kind;
     std::optional<unsigned> number;
@@ -35,6 +38,8 @@ struct TDocumentError {
 void to_json(nlohmann::json& json, const TDocumentError& error);
 
 struct TDocument {
+    std::string startedAt = UtcNow();
+    std::optional<std::string> endedAt;  // now, when the document is written, unless set
     std::string command;               // run, check, init, show, schedule; "" when none was read
     std::optional<std::string> table;  // the table the command was about
     std::optional<int64_t> branch;     // the logical branch (CodLogica) the settings name
@@ -43,14 +48,11 @@ struct TDocument {
     nlohmann::json details;            // the command's own object; null when it did not get that far
 };
 
-// The time now, UTC, as RFC 3339 with milliseconds ("2026-12-13T02:30:00.000Z").
-std::string UtcNow();
-
 // This machine's name, "" when it cannot be told.
 std::string HostName();
 
-// The document as the program writes it: the envelope around `document`, ASCII only.
-nlohmann::json DocumentJson(const TDocument& document, const std::string& startedAt, const std::string& endedAt,
-                            int exitStatus);
+// The document as the program writes it: the envelope around `document`, ended now with
+// `exitStatus`. JsonDocument (JsonText.h) writes it as ASCII.
+nlohmann::json DocumentJson(const TDocument& document, int exitStatus);
 
 }  // namespace tarvik::admin

@@ -22,7 +22,7 @@ std::string WithSlash(const std::string& directory) { return WithDirectorySepara
 }  // namespace
 
 void RequireDirectory(const std::string& directory) {
-    if (directory.empty() || !IsDirectory(WithSlash(directory))) throw EUsage(Fill(admin_messages::kNoDirectory, {directory}));
+    if (directory.empty() || !IsDirectory(WithSlash(directory))) throw ECannotDo(Fill(admin_messages::kNoDirectory, {directory}));
 }
 
 TSettingsDirectory::TSettingsDirectory(const std::string& directory) : path_(WithSlash(directory)) {
@@ -61,7 +61,7 @@ void WriteFilesInPlace(const std::string& directory, const std::vector<TFileToWr
     try {
         WriteFilesWhole(whole, owner);
     } catch (const EFileWriteError& e) {
-        throw EUsage(Fill(admin_messages::kCannotWrite, {whole[e.Index()].path, e.Message()}));
+        throw ECannotDo(Fill(admin_messages::kCannotWrite, {whole[e.Index()].path, e.Message()}));
     }
 }
 

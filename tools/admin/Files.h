@@ -12,7 +12,7 @@ namespace tarvik::admin {
 
 // Makes the program's readers look in `directory` instead of beside the executable, for as
 // long as the object lives; the process-wide connection info and identification record are
-// forgotten on both ends, so each subcommand reads its directory afresh. Throws EUsage when
+// forgotten on both ends, so each subcommand reads its directory afresh. Throws ECannotDo when
 // the directory does not exist.
 class TSettingsDirectory {
 public:
@@ -32,7 +32,7 @@ private:
 // missing key is told apart from any value read back.
 inline constexpr const char* kAbsent = "\x01(absent)";
 
-// Throws EUsage when `directory` is not an existing directory.
+// Throws ECannotDo when `directory` is not an existing directory.
 void RequireDirectory(const std::string& directory);
 
 struct TFileToWrite {
@@ -51,7 +51,7 @@ TFileOwner LookUpOwner(const std::string& account);
 // when one is named; on Windows with the folder's permissions, and an existing file replaced
 // in place keeps its own; flushed to disk either way), and only when all of them are written puts them into place (see
 // WriteFilesWhole), so that a failure, also one while putting them in place, leaves no file
-// half-written and none replaced. Throws EUsage naming the file on any failure.
+// half-written and none replaced. Throws ECannotDo naming the file on any failure.
 void WriteFilesInPlace(const std::string& directory, const std::vector<TFileToWrite>& files,
                        const std::optional<TFileOwner>& owner = std::nullopt);
 

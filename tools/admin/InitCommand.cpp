@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "identification/UConnectionInfoClass.h"
 #include "platform/Errors.h"
 #include "platform/ExecutablePath.h"
+#include "platform/FileAccess.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/ProfileReader.h"
@@ -21,6 +23,7 @@
 #include "settings/UConfigSistemaQOR.h"
 #include "tools/admin/ExitStatus.h"
 #include "tools/admin/Files.h"
+#include "tools/admin/FailureKind.h"
 #include "tools/admin/Messages.h"
 #include "tools/admin/Text.h"
 
@@ -204,6 +207,9 @@ CLI::App* AddInitOptions(CLI::App& app, TInitOptions& o) {
     command->add_option("--name", o.name, kNameHelp);
     command->add_option("--cnpj", o.cnpj, kCnpjHelp);
     command->add_option("--owner", o.owner, kOwnerHelp);
+    command->add_option("--reader", o.reader, kReaderHelp);
+    command->add_flag("--dry-run", o.dryRun, kDryRunHelp);
+    command->add_flag("--json", o.json, kJsonHelp);
     return command;
 }
 
@@ -293,16 +299,42 @@ TInitFiles BuildInitFiles(const TInitOptions& o, const std::string& password, co
     return files;
 }
 
-int InitSettingsFiles(const TInitOptions& o, TConsole& console) {
+namespace {
+
+// The access each settings file of `directory` would get (owner, group, mode; on Windows the
+// ACL), told by giving it to a file written beside them and removed at once.
+std::string AccessAsked(const std::string& directory, const std::optional<TFileOwner>& owner,
+                        const TSettingsFileAccess& access) {
+    const std::string name = ".tarvik-access-probe";
+    const std::string path = WithDirectorySeparator(directory) + name;
+    WriteFilesInPlace(directory, {{name, ""}}, owner);
+    std::string state;
+    try {
+        ApplySettingsFileAccess(path, access);
+        state = SettingsFileAccessState(path);
+    } catch (...) {
+        RemoveFile(path);
+        throw;
+    }
+    RemoveFile(path);
+    return state;
+}
+
+}  // namespace
+
+int InitSettingsFiles(const TInitOptions& o, TConsole& console, TDocument& document) {
+    document.branch = o.branch;
     const bool identificationNeeded = !o.useLogicalBranch;
     if (identificationNeeded && (!o.idHost || !o.idDatabase || !o.idUser))
         throw EUsage(admin_messages::kIdentificationOptionsNeeded);
     ValidateInitOptions(o);
 
     const std::vector<TFileToWrite> names = {{kSettingsFile, ""}, {kConnectionFile, ""}};
-    RequireDirectory(o.directory);
+    // A dry run may look at a folder not made yet: every file would be created there.
+    const bool folderExists = IsDirectory(WithDirectorySeparator(o.directory));
+    if (!o.dryRun || folderExists) RequireDirectory(o.directory);
     if (!o.force && !o.ifChanged) {
-        const std::vector<std::string> existing = ExistingFiles(o.directory, names);
+        const std::vector<std::string> existing = folderExists ? ExistingFiles(o.directory, names) : std::vector<std::string>();
         if (!existing.empty()) {
             std::string message;
             for (const std::string& path : existing)
@@ -314,6 +346,12 @@ int InitSettingsFiles(const TInitOptions& o, TConsole& console) {
     // Whatever can be refused is refused before the passwords are asked for.
     std::optional<TFileOwner> owner;
     if (o.owner) owner = LookUpOwner(*o.owner);
+    const TSettingsFileAccess access{o.reader.value_or("")};
+    try {
+        RequireReader(access);
+    } catch (const EFileAccessError& e) {
+        throw EUsage(Fill(admin_messages::kBadReader, {e.Message()}));
+    }
 
     // Both passwords before anything is written, so that an interrupted prompt writes nothing.
     const auto ask = [&console](const std::string& what, const std::string& prompt, int line) {
@@ -337,23 +375,61 @@ int InitSettingsFiles(const TInitOptions& o, TConsole& console) {
 
     const TInitFiles files = BuildInitFiles(o, password, idPassword);
     const std::string dir = WithDirectorySeparator(o.directory);
+
+    // What differs: with --if-changed the keys (compared by what the program reads, never by
+    // the cipher text, and never shown) and each file's access; otherwise everything.
+    std::vector<std::string> changed;
+    bool anyMissing = false;
+    for (const char* name : {kSettingsFile, kConnectionFile}) anyMissing = anyMissing || !IsRegularFile(dir + name);
     if (o.ifChanged) {
-        // Compared by what the program reads, never by the cipher text, and never shown.
-        std::vector<std::string> changed = ChangedKeys(o.directory, kSettingsFile, files.sistemaQor, SettingMeaning);
+        changed = ChangedKeys(o.directory, kSettingsFile, files.sistemaQor, SettingMeaning);
         for (std::string& key : ChangedKeys(o.directory, kConnectionFile, files.connectionConf, ConnectionMeaning))
             changed.push_back(std::move(key));
-        if (changed.empty()) {
-            console.out << Fill(admin_messages::kUnchanged, {dir + kSettingsFile, dir + kConnectionFile});
-            return kExitDone;
+        if (folderExists) {
+            const std::string asked = AccessAsked(o.directory, owner, access);
+            for (const char* name : {kSettingsFile, kConnectionFile})
+                if (IsRegularFile(dir + name) && SettingsFileAccessState(dir + name) != asked)
+                    changed.push_back(Fill(admin_messages::kAccessKey, {name}));
         }
-        WriteFilesInPlace(o.directory, {{kSettingsFile, files.sistemaQor}, {kConnectionFile, files.connectionConf}},
-                          owner);
-        for (const std::string& key : changed) console.out << Fill(admin_messages::kChangedKey, {Utf8FromWindows1252(key)});
+    }
+    const bool write = !o.ifChanged || !changed.empty() || anyMissing;
+
+    nlohmann::json listed = nlohmann::json::array();
+    for (const char* name : {kSettingsFile, kConnectionFile})
+        listed.push_back({{"name", name},
+                          {"path", Utf8FromSystemText(dir + name)},
+                          {"action", !write ? "keep" : IsRegularFile(dir + name) ? "replace" : "create"}});
+    nlohmann::json changedKeys = nlohmann::json::array();
+    for (const std::string& key : changed) changedKeys.push_back(Utf8FromWindows1252(key));
+    document.details = {{"dry_run", o.dryRun}, {"files", listed}, {"changed", changedKeys}, {"reader", o.reader ? nlohmann::json(*o.reader) : nlohmann::json()}};
+
+    std::ostringstream notShown;
+    std::ostream& out = o.json ? notShown : console.out;
+    if (!write) {
+        document.result = "unchanged";
+        out << Fill(admin_messages::kUnchanged, {dir + kSettingsFile, dir + kConnectionFile});
+        return kExitDone;
+    }
+    if (o.dryRun) {
+        document.result = "would_write";
+        for (const char* name : {kSettingsFile, kConnectionFile}) out << Fill(admin_messages::kWouldWrite, {dir + name});
+        for (const std::string& key : changed) out << Fill(admin_messages::kChangedKey, {Utf8FromWindows1252(key)});
+        return o.ifChanged ? kExitChanged : kExitDone;
+    }
+    WriteFilesInPlace(o.directory, {{kSettingsFile, files.sistemaQor}, {kConnectionFile, files.connectionConf}}, owner);
+    for (const char* name : {kSettingsFile, kConnectionFile}) {
+        try {
+            ApplySettingsFileAccess(dir + name, access);
+        } catch (const EFileAccessError& e) {
+            throw ECannotDo(Fill(admin_messages::kCannotWrite, {dir + name, e.Message()}));
+        }
+    }
+    document.result = "written";
+    if (o.ifChanged) {
+        for (const std::string& key : changed) out << Fill(admin_messages::kChangedKey, {Utf8FromWindows1252(key)});
         return kExitChanged;
     }
-    WriteFilesInPlace(o.directory, {{kSettingsFile, files.sistemaQor}, {kConnectionFile, files.connectionConf}},
-                      owner);
-    for (const char* name : {kSettingsFile, kConnectionFile}) console.out << Fill(admin_messages::kWrote, {dir + name});
+    for (const char* name : {kSettingsFile, kConnectionFile}) out << Fill(admin_messages::kWrote, {dir + name});
     return kExitDone;
 }
 

@@ -7,6 +7,7 @@
 
 #include "client/Tls.h"
 #include "tools/admin/Console.h"
+#include "tools/admin/Document.h"
 
 namespace CLI {
 class App;
@@ -50,6 +51,12 @@ struct TInitOptions {
     // The account that runs the window: the files are given to it, since only their owner may
     // read them and an administrator usually writes them as root.
     std::optional<std::string> owner;
+    // Linux: the group that may read the files too (mode 0640); Windows: the account that may
+    // read them besides Administrators, SYSTEM and their owner (platform/FileAccess.h).
+    std::optional<std::string> reader;
+    // Say what would be written, and write nothing; the status as if it had been written.
+    bool dryRun = false;
+    bool json = false;
 };
 
 // Declares `init` and its options on `app`; the command line's values land in `options`.
@@ -63,7 +70,8 @@ struct TInitFiles {
 };
 TInitFiles BuildInitFiles(const TInitOptions& options, const std::string& password, const std::string& idPassword);
 
-// Asks for the passwords, builds and writes both files. Returns the exit status.
-int InitSettingsFiles(const TInitOptions& options, TConsole& console);
+// Asks for the passwords, builds and writes both files and gives them their access; fills in
+// `document`. Returns the exit status.
+int InitSettingsFiles(const TInitOptions& options, TConsole& console, TDocument& document);
 
 }  // namespace tarvik::admin

@@ -11,7 +11,7 @@ TJsonText TJsonText::FromMessage(const std::string& bytes) { return TJsonText(Ut
 void to_json(nlohmann::json& json, const TJsonText& text) { json = text.Utf8(); }
 
 std::string JsonDocument(const nlohmann::json& document, int indent) {
-    return document.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+    return document.dump(indent, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace tarvik::admin

@@ -33,8 +33,10 @@ private:
 
 void to_json(nlohmann::json& json, const TJsonText& text);
 
-// The document as text (`indent` as nlohmann's dump; -1 on one line). Bytes that are not UTF-8
-// are replaced (U+FFFD) rather than thrown at: the document is written whatever it holds.
+// The document as text (`indent` as nlohmann's dump; -1 on one line), in ASCII: every other
+// character is a \u escape, so that no console code page can change it on its way to the program
+// that reads it. Bytes that are not UTF-8 are replaced (U+FFFD) rather than thrown at: the
+// document is written whatever it holds.
 std::string JsonDocument(const nlohmann::json& document, int indent = -1);
 
 }  // namespace tarvik::admin

@@ -40,6 +40,13 @@ inline constexpr const char* kNameHelp = "Informational: Name";
 inline constexpr const char* kCnpjHelp = "Informational: Cnpj";
 inline constexpr const char* kOwnerHelp =
     "Give both files to USER (name or number), the account that runs tarvik; they are readable by their owner only";
+inline constexpr const char* kReaderHelp =
+    "Who else may read both files, the account the nightly run runs as: on Linux a group (the files get mode 0640 "
+    "and that group), on Windows an account (the files' ACL: Administrators, SYSTEM, their owner and it); without "
+    "it, only their owner and the administrators";
+inline constexpr const char* kDryRunHelp =
+    "Say what would be written, and write nothing (the status as if it had been: with --if-changed, 3 when "
+    "something differs)";
 inline constexpr const char* kShowHelp =
     "Print every value of DIR's settings files as the program reads it, with a warning for each value that reads "
     "differently from how it looks";
@@ -57,17 +64,31 @@ inline constexpr const char* kRunHelp =
     "the run lock (nothing is done; try again when it has finished), 130 when Ctrl-C stopped it after the flight "
     "in progress, 143 when SIGTERM did (on Windows: Ctrl-Break, or the console closed)";
 inline constexpr const char* kScheduleHelp =
-    "Register the nightly run of a table with DIR's settings files as a scheduled task (\\Tarvik\\TABLE), under "
-    "the account that owns the settings files, without storing its password";
+    "Register the nightly run of a table with DIR's settings files as a scheduled task (\\Tarvik\\TABLE), run as "
+    "NT AUTHORITY\\LOCAL SERVICE (or --user) with the least privilege, without storing a password, working and "
+    "keeping its record in %ProgramData%\\Tarvik; asking for the task as it is registered changes nothing. The "
+    "settings files must be readable by the task's account (init --reader)";
 inline constexpr const char* kAtHelp = "Time of day of the run (up to 30 minutes later), local time";
-inline constexpr const char* kScheduleUserHelp = "Run the task as ACCOUNT instead of the settings file's owner";
-inline constexpr const char* kScheduleRemoveHelp = "Remove the table's task instead";
+inline constexpr const char* kScheduleUserHelp =
+    "Run the task as ACCOUNT instead of NT AUTHORITY\\LOCAL SERVICE: a group managed service account "
+    "(DOMAIN\\name$), or an account that runs without its password stored (S4U)";
+inline constexpr const char* kScheduleRemoveHelp = "Remove the table's task instead (none to remove is no error)";
+inline constexpr const char* kScheduleListHelp = "List the registered tasks instead (only the table's, with --table)";
+inline constexpr const char* kScheduleTableHelp = "Target table: %s or %s (needed to register or remove)";
+inline constexpr const char* kScheduleNeedsDirectory = "schedule: DIR is needed to register a task";
+inline constexpr const char* kScheduleNeedsTable = "schedule: --table is needed to register or remove a task";
+inline constexpr const char* kScheduleOneAction = "schedule: --list and --remove go alone";
 inline constexpr const char* kBadTimeOfDay = "--at %s: a time of day HH:MM, such as 02:30";
+inline constexpr const char* kNoSuchAccount = "--user %s: no such account";
 inline constexpr const char* kNoSettingsToSchedule = "%s does not exist: write the settings first (init)";
-inline constexpr const char* kTaskRegistered = "registered %s: every night at %s, as %s\n";
-inline constexpr const char* kLoggedOnUser = "the user logged on";
+inline constexpr const char* kNoProgramData = "%ProgramData% is not set: the task has no folder to work in";
+inline constexpr const char* kTaskRegistered = "registered %s: every night at %s, as %s, working in %s\n";
+inline constexpr const char* kTaskUnchanged = "%s is registered as asked already: nothing changed\n";
 inline constexpr const char* kTaskRemoved = "removed %s\n";
-inline constexpr const char* kNoTask = "no task %s to remove\n";
+inline constexpr const char* kNoTask = "no task %s to remove: nothing changed\n";
+inline constexpr const char* kTaskListed = "%s: every night at %s, as %s, working in %s, its record %s\n";
+inline constexpr const char* kNotGivenBack = "(not given back)";
+inline constexpr const char* kNoTasks = "no task in %s\n";
 inline constexpr const char* kRunJsonHelp =
     "Print one JSON document on standard output, whatever happens: the result (done, busy, interrupted, failed), the "
     "counts, the lock, and on failure the error's kind, number, SQLSTATE, message and product";
@@ -78,6 +99,9 @@ inline constexpr const char* kIfMissingHelp =
     "Count the missing rows first (one statement) and end at once, status 0, when none is missing";
 inline constexpr const char* kRecordHelp =
     "Also write the JSON document to FILE (all or nothing, replacing it), for collection after unattended runs";
+inline constexpr const char* kMetricsHelp =
+    "Also write the run's figures to FILE (all or nothing, replacing it) for node_exporter's textfile collector: "
+    "its start, end and duration, the rows inserted and left unknown, and its exit status";
 inline constexpr const char* kOneAtATimeHelp = "Send the window's sequence, one statement at a time, instead of flights";
 inline constexpr const char* kFlightSizeHelp =
     "Products per flight: their probes go to the server in one text, and the INSERTs of those missing at the head of "
@@ -85,6 +109,23 @@ inline constexpr const char* kFlightSizeHelp =
 inline constexpr const char* kRunTableHelp = "Target table: %s or %s";
 inline constexpr const char* kQuietHelp = "No progress display and no completion message";
 inline constexpr const char* kEncipherHelp = "Print the stored form of the password on standard input, for [ip] senha";
+
+// The exit statuses, for --help, the man page and the guide (tools/admin/ExitStatus.h).
+inline constexpr const char* kStatusDone = "done; for check, a run would succeed";
+inline constexpr const char* kStatusWrong =
+    "the thing checked is wrong (check: a run would not succeed), or the run stopped with an error; the rows "
+    "inserted before it stay";
+inline constexpr const char* kStatusCannotDo =
+    "the command could not do its job: the settings folder or files are missing or unreadable, the check could "
+    "not be made, a file (--record, --metrics, the settings) could not be written";
+inline constexpr const char* kStatusChanged = "init --if-changed: something differed, and the files were written";
+inline constexpr const char* kStatusUsage = "usage error: an unknown option, a missing argument or a value no option takes";
+inline constexpr const char* kStatusRunInProgress =
+    "run: another run for the same branch and table holds the run lock; nothing was done";
+inline constexpr const char* kStatusInterrupted = "run: stopped by Ctrl-C after the flight in progress, every row whole";
+inline constexpr const char* kStatusTerminated =
+    "run: stopped by SIGTERM (on Windows: the console closed or the task ended) the same way";
+inline constexpr const char* kExitStatusesTitle = "Exit statuses:";
 
 // How a command that failed ends.
 inline constexpr const char* kFailed = "tarvik-admin: %s\n";
@@ -132,6 +173,9 @@ inline constexpr const char* kFileExists = "%s exists; give --force to replace i
 inline constexpr const char* kWrote = "wrote %s\n";
 inline constexpr const char* kUnchanged = "unchanged: %s and %s hold these values already\n";
 inline constexpr const char* kChangedKey = "changed: %s\n";
+inline constexpr const char* kWouldWrite = "would write %s\n";
+inline constexpr const char* kAccessKey = "%s: who may read it";
+inline constexpr const char* kBadReader = "--reader: %s";
 
 // show: the warnings.
 inline constexpr const char* kNoSettingsFile = "no such file: every value is its default";
@@ -237,6 +281,9 @@ inline constexpr const char* kRunLockHeld =
 inline constexpr const char* kTableFailedShown = "%s: %s\n";
 inline constexpr const char* kTableNotCountedShown = "%s: not counted\n";
 inline constexpr const char* kNoteShown = "note: %s\n";
+inline constexpr const char* kReadableByOthers =
+    "%s can be read by %s: whoever reads it has the password it holds (tarvik-admin init --if-changed sets the "
+    "access again)";
 inline constexpr const char* kRunWouldSucceed = "a run would succeed\n";
 inline constexpr const char* kRunWouldNotSucceed = "a run would not succeed:\n";
 inline constexpr const char* kProblemShown = "  %s\n";
@@ -260,6 +307,6 @@ inline constexpr const char* kRowsStayFlightUnknown =
 inline constexpr const char* kRowsStayInterrupted = "%s rows inserted into %s before the interruption; they stay\n";
 inline constexpr const char* kBadCount = "the server counted the missing rows as %s";
 inline constexpr const char* kNothingMissing = "nothing missing in %s: each of the %s products has its row\n";
-inline constexpr const char* kRecordFailed = "tarvik-admin: the run's record was not written: %s\n";
+inline constexpr const char* kFileNotWritten = "tarvik-admin: %s was not written: %s\n";
 
 }  // namespace tarvik::admin_messages

@@ -14,6 +14,7 @@
 #include "run/RunLock.h"
 #include "tools/admin/CheckCommand.h"
 #include "tools/admin/ExitStatus.h"
+#include "tools/admin/FailureKind.h"
 #include "tools/admin/Files.h"
 #include "tools/admin/Messages.h"
 #include "tools/admin/RunReport.h"
@@ -103,6 +104,7 @@ CLI::App* AddRunOptions(CLI::App& app, TRunOptions& options) {
         ->check(CLI::Range(1, 10000));
     command->add_flag("--json", options.json, admin_messages::kRunJsonHelp);
     command->add_option("--record", options.record, admin_messages::kRecordHelp)->type_name("FILE");
+    command->add_option("--metrics", options.metrics, admin_messages::kMetricsHelp)->type_name("FILE");
     command->add_option("--wait-for-lock", options.waitForLock, admin_messages::kWaitForLockHelp)
         ->type_name("SECONDS")
         ->check(CLI::Range(0, 86400));
@@ -127,8 +129,8 @@ TMissing CountMissing(TDbTransaction& link, const std::string& table, int32_t br
     return m;
 }
 
-// Writes the report to `file` whole or not at all, beside the file's own name.
-void WriteRecord(const std::string& file, const TRunReport& report) {
+// Writes `contents` to `file` whole or not at all, beside the file's own name.
+void WriteWholeFile(const std::string& file, const std::string& contents) {
 #ifdef _WIN32
     const size_t slash = file.find_last_of("\\/");
 #else
@@ -136,15 +138,20 @@ void WriteRecord(const std::string& file, const TRunReport& report) {
 #endif
     const std::string directory = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    WriteFilesInPlace(directory, {{name, JsonDocument(ToJson(report), 2) + "\n"}});
+    WriteFilesInPlace(directory, {{name, contents}});
+}
+
+double UnixTime(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
 }
 
 }  // namespace
 
-int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
+int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocument& document) {
     if (options.table != TargetTableFor(0) && options.table != TargetTableFor(1))
         throw EUsage(Fill(admin_messages::kBadTable, {Quoted(options.table), TargetTableFor(0), TargetTableFor(1)}));
-    TSettingsDirectory directory(options.directory);
+    document.table = options.table;
+    const auto startedAt = std::chrono::system_clock::now();
 
     // With --json, standard output carries the document alone.
     std::ostringstream notShown;
@@ -152,11 +159,14 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
     TConsoleRunView view(options.table, out, console.err, console.errIsTerminal, options.quiet);
 
     TRunReport report;
-    report.table = TJsonText::FromLink(options.table);
+    std::optional<TDocumentError> error;
     const auto started = std::chrono::steady_clock::now();
     int status = kExitDone;
     std::string rowsLine;  // what is left in the table, for people
     {
+        // Opened inside the run's own failures below: a folder that is gone still gets its
+        // record. It outlives the components, which read the settings it points to.
+        std::optional<TSettingsDirectory> directory;
         // The window's components, in the window's order and with its names.
         TRunComponents components;
         components.SetLockWait(options.waitForLock);
@@ -165,9 +175,11 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
         components.SetStopRequests(&stops);
         bool timedOut = false;
         try {
+            directory.emplace(options.directory);
             components.ApplySettings();
             const TBranchIdentity branch = TBranchIdentity::FromSettings();
             const int32_t branchNumber = branch.codLogica();
+            document.branch = branchNumber;
             report.lockName =
                 TJsonText::FromLink(RunLockName(components.Conexao().Database(), options.table, branchNumber));
             // Asked for on the run's link before it opens (the count opens it).
@@ -190,7 +202,8 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
         } catch (const std::exception& e) {
             view.Finish();
             timedOut = components.Transacao().TimedOut();
-            report.error = ReportedError(e, timedOut);
+            error = ReportedError(e, timedOut);
+            if (dynamic_cast<const ECannotDo*>(&e)) error->kind = TJsonText::FromLink(failure_kinds::kSettings);
             const std::string rows = std::to_string(view.RowsPosted());
             if (const auto* busy = dynamic_cast<const ERunInProgress*>(&e)) {
                 report.result = run_results::kBusy;
@@ -198,9 +211,12 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
                 status = kExitRunInProgress;
             } else if (dynamic_cast<const ERunStopped*>(&e)) {
                 report.result = run_results::kInterrupted;
-                report.error.reset();
+                error.reset();
                 status = stops.ExitStatus();
                 rowsLine = Fill(admin_messages::kRowsStayInterrupted, {rows, options.table});
+            } else if (dynamic_cast<const ECannotDo*>(&e)) {
+                report.result = run_results::kFailed;
+                status = kExitCannotCheck;
             } else {
                 report.result = run_results::kFailed;
                 status = kExitWrong;
@@ -241,21 +257,33 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console) {
         if (status == kExitDone) out << rowsLine;
         else console.err << rowsLine;
     }
+    document.result = report.result;
+    document.error = error;
+    document.details = ToJson(report);
+    const auto endedAt = std::chrono::system_clock::now();
+    // The record and the document printed are the same text.
+    document.endedAt = UtcNow();
+    // The files a program collects after an unattended run: the document and the figures.
+    const auto keep = [&](const std::optional<std::string>& file, const auto& contents) {
+        if (!file) return;
+        try {
+            WriteWholeFile(*file, contents());
+        } catch (const std::exception& e) {
+            console.err << Fill(admin_messages::kFileNotWritten, {Utf8FromSystemText(*file), Utf8FromSystemText(e.what())});
+            if (status == kExitDone) status = kExitCannotCheck;
+        }
+    };
+    // The metrics first: the record then holds the status the run ends with.
+    keep(options.metrics, [&] {
+        return PrometheusText({options.table, document.branch, UnixTime(startedAt), UnixTime(endedAt), &report, status});
+    });
+    keep(options.record, [&] { return JsonDocument(DocumentJson(document, status), 2) + "\n"; });
     // One line for the system's log (the Windows event log; on Linux the journal has standard
     // error already).
     const TLogSeverity severity = report.result == run_results::kFailed ? TLogSeverity::Error
                                   : report.result == run_results::kDone ? TLogSeverity::Information
                                                                           : TLogSeverity::Warning;
-    WriteSystemLog(severity, "tarvik-admin run " + options.table + ": " + JsonDocument(ToJson(report)));
-    if (options.json) console.out << JsonDocument(ToJson(report), 2) << '\n';
-    if (options.record) {
-        try {
-            WriteRecord(*options.record, report);
-        } catch (const std::exception& e) {
-            console.err << Fill(admin_messages::kRecordFailed, {Utf8FromSystemText(e.what())});
-            if (status == kExitDone) status = kExitCannotCheck;
-        }
-    }
+    WriteSystemLog(severity, "tarvik-admin run " + options.table + ": " + JsonDocument(DocumentJson(document, status)));
     return status;
 }
 

@@ -13,6 +13,7 @@
 #include "run/FlightRun.h"
 #include "run/GenerationRun.h"
 #include "tools/admin/Console.h"
+#include "tools/admin/Document.h"
 
 namespace CLI {
 class App;
@@ -81,9 +82,11 @@ struct TRunOptions {
     // The window's sequence, one statement at a time, instead of flights.
     bool oneAtATime = false;
     size_t flightSize = TFlightLimits{}.products;
-    // For programs: one JSON document on standard output (RunReport.h), also kept in `record`.
+    // For programs: one JSON document on standard output (Document.h), also kept in `record`;
+    // the run's figures for node_exporter in `metrics`.
     bool json = false;
     std::optional<std::string> record;
+    std::optional<std::string> metrics;
     unsigned waitForLock = 0;  // seconds to wait for another run's lock
     bool ifMissing = false;    // count first, and end when nothing is missing
 };
@@ -91,6 +94,7 @@ struct TRunOptions {
 // Declares `run` and its options on `app`; the command line's values land in `options`.
 CLI::App* AddRunOptions(CLI::App& app, TRunOptions& options);
 
-int RunGenerationHeadless(const TRunOptions& options, TConsole& console);
+// Runs, fills in `document`, writes the record and the metrics. Returns the exit status.
+int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocument& document);
 
 }  // namespace tarvik::admin

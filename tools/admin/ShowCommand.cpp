@@ -214,7 +214,8 @@ nlohmann::json ToJson(const TSettingsReport& report, bool reveal) {
         files.push_back({{"name", f.name}, {"path", Utf8FromSystemText(f.path)}, {"exists", f.exists},
                          {"values", values}});
     }
-    nlohmann::json store = {{"source", report.storeCodeFromFile ? "file" : "server"}};
+    nlohmann::json store = {{"source", report.storeCodeFromFile ? "file" : "server"},
+                            {"branch", nullptr}, {"code", nullptr}, {"error", nullptr}};
     if (report.storeCodeFromFile) {
         store["branch"] = Utf8FromWindows1252(report.effectiveBranch);
         if (report.storeCode) store["code"] = Utf8FromWindows1252(*report.storeCode);
@@ -272,11 +273,13 @@ CLI::App* AddShowOptions(CLI::App& app, TShowOptions& options) {
     return command;
 }
 
-int ShowSettingsFiles(const TShowOptions& options, TConsole& console) {
+int ShowSettingsFiles(const TShowOptions& options, TConsole& console, TDocument& document) {
     TSettingsDirectory directory(options.directory);
     const TSettingsReport report = InspectSettings(options.reveal);
-    if (options.json) console.out << JsonDocument(ToJson(report, options.reveal), 2) << '\n';
-    else PrintText(report, options.reveal, console.out);
+    document.branch = report.logicalBranch;
+    document.result = "shown";
+    document.details = ToJson(report, options.reveal);
+    if (!options.json) PrintText(report, options.reveal, console.out);
     return kExitDone;
 }
 

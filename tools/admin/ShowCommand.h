@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/admin/Console.h"
+#include "tools/admin/Document.h"
 
 namespace CLI {
 class App;
@@ -61,6 +62,6 @@ struct TShowOptions {
 // Declares `show` and its options on `app`; the command line's values land in `options`.
 CLI::App* AddShowOptions(CLI::App& app, TShowOptions& options);
 
-int ShowSettingsFiles(const TShowOptions& options, TConsole& console);
+int ShowSettingsFiles(const TShowOptions& options, TConsole& console, TDocument& document);
 
 }  // namespace tarvik::admin

@@ -1,0 +1,128 @@
+// tarvik-admin --json: one document on standard output whatever happens (a usage error, a
+// settings folder that is not there), the same envelope for every command, in ASCII, with one
+// exit status per kind of ending.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <regex>
+
+#include "tests/support/TempDir.h"
+#include "tests/tools/AdminTestSupport.h"
+#include "tools/admin/ExitStatus.h"
+
+namespace tarvik {
+namespace {
+
+using nlohmann::json;
+using test::Admin;
+using test::TAdminResult;
+
+const char* const kEnvelope[] = {"format", "command", "version", "host", "started_at", "ended_at",
+                                 "table", "branch", "result", "exit_status", "error", "details"};
+
+// The document on standard output, and nothing else there.
+json Document(const TAdminResult& r) {
+    json document = json::parse(r.out, nullptr, false);
+    EXPECT_TRUE(document.is_object()) << "standard output: " << r.out;
+    if (!document.is_object()) return json::object();
+    for (const char* key : kEnvelope) EXPECT_TRUE(document.contains(key)) << key << " in " << r.out;
+    EXPECT_EQ(document.size(), std::size(kEnvelope)) << r.out;
+    EXPECT_EQ(document["format"], 1);
+    EXPECT_EQ(document["exit_status"], r.status);
+    const std::regex utc(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+    EXPECT_TRUE(std::regex_match(document["started_at"].get<std::string>(), utc)) << document["started_at"];
+    EXPECT_LE(document["started_at"].get<std::string>(), document["ended_at"].get<std::string>());
+    return document;
+}
+
+TEST(DocumentTest, AUsageErrorIsADocumentWithStatus64) {
+    test::TTempDir dir;
+    struct TCase {
+        std::vector<std::string> arguments;
+        const char* command;
+        const char* table;  // as the document names it; "" for null
+    };
+    const TCase cases[] = {
+        {{"run", "--bogus", "--json"}, "run", ""},
+        {{"run", dir.Path(), "--json"}, "run", ""},  // --table missing
+        {{"run", dir.Path(), "--table", "produto", "--json"}, "run", ""},
+        {{"run", dir.Path(), "--table", "estoque_minimo", "--flight-size", "0", "--json"}, "run", ""},
+        {{"check", dir.Path(), "--table", "produto", "--json"}, "check", ""},
+        {{"check", "--json"}, "check", ""},
+        {{"show", dir.Path(), "--reveal=maybe", "--json"}, "show", ""},
+        {{"init", dir.Path(), "--host", "h", "--json"}, "init", ""},  // --branch missing
+        {{"init", dir.Path(), "--host", "h", "--branch", "3", "--use-logical-branch", "--port", "0", "--json"}, "init", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const TAdminResult r = Admin(c.arguments, "pw\n");
+        EXPECT_EQ(r.status, 64) << r.err;
+        EXPECT_FALSE(r.err.empty()) << "people read the fault on standard error";
+        const json d = Document(r);
+        EXPECT_EQ(d["command"], c.command);
+        EXPECT_EQ(d["result"], "usage");
+        EXPECT_EQ(d["details"], nullptr);
+        EXPECT_EQ(d["error"]["kind"], "usage");
+        EXPECT_EQ(d["error"]["number"], nullptr);
+        EXPECT_FALSE(d["error"]["message"].get<std::string>().empty());
+    }
+    // Without --json, the same faults print nothing on standard output.
+    const TAdminResult plain = Admin({"run", "--bogus"});
+    EXPECT_EQ(plain.status, 64);
+    EXPECT_EQ(plain.out, "");
+}
+
+// A folder that is not there fails before any link opens: still a document, status 2, and a run
+// still leaves its record for whoever collects it in the morning.
+TEST(DocumentTest, AFailureBeforeAnyLinkIsADocumentWithStatusTwo) {
+    test::TTempDir dir;
+    const std::string missing = dir.File("no-such-folder");
+    const std::string record = dir.File("last-run.json");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"run", missing, "--table", "estoque_minimo", "--json", "--record", record},
+          {"check", missing, "--json"},
+          {"show", missing, "--json"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const TAdminResult r = Admin(arguments);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(missing + ": no such directory"), std::string::npos) << r.err;
+        const json d = Document(r);
+        EXPECT_EQ(d["command"], arguments[0]);
+        EXPECT_EQ(d["result"], "failed");
+        EXPECT_EQ(d["error"]["kind"], "settings");
+        EXPECT_EQ(d["branch"], nullptr);
+    }
+    const json kept = json::parse(test::ReadWholeFile(record));
+    test::KeepDocument(test::ReadWholeFile(record));
+    EXPECT_EQ(kept["result"], "failed");
+    EXPECT_EQ(kept["table"], "estoque_minimo");
+    EXPECT_EQ(kept["details"]["inserted"], 0);
+    EXPECT_EQ(kept["details"]["lock"]["name"], nullptr);
+}
+
+// Text outside ASCII goes as \u escapes, so that no console code page can change it: a folder
+// named in Portuguese comes back whole once parsed.
+TEST(DocumentTest, TextIsAsciiWithEscapes) {
+    test::TTempDir dir;
+    const std::string folder = dir.File("filial-s\xC3\xA3o-jo\xC3\xA3o");
+    const TAdminResult r = Admin({"show", folder, "--json"});
+    EXPECT_EQ(r.status, 2);
+    for (const char c : r.out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << r.out;
+    EXPECT_NE(r.out.find("s\\u00e3o-jo\\u00e3o"), std::string::npos) << r.out;
+    EXPECT_NE(json::parse(r.out)["error"]["message"].get<std::string>().find(folder), std::string::npos);
+}
+
+// --help ends with every exit status, from the one list the guide and the man page are
+// checked against.
+TEST(DocumentTest, HelpListsEveryExitStatus) {
+    const TAdminResult help = Admin({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const admin::TExitStatusText& s : admin::ExitStatuses()) {
+        const std::regex line("\n  " + std::to_string(s.status) + " +" + std::regex_replace(s.meaning, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n");
+        EXPECT_TRUE(std::regex_search(help.out, line)) << s.status << "\n" << help.out;
+    }
+}
+
+}  // namespace
+}  // namespace tarvik
