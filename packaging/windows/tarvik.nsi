@@ -205,6 +205,7 @@ Section "Tarvik" SectionProgram
   !insertmacro INSTALL_FILE tarvik.exe
   !insertmacro INSTALL_FILE tarvik-admin.exe
   !insertmacro INSTALL_FILE libmariadb.dll
+  !insertmacro INSTALL_FILE tarvik-admin.schema.json
   ClearErrors
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ${If} ${Errors}
@@ -254,6 +255,7 @@ Section "Uninstall"
   !insertmacro REMOVE_FILE "$INSTDIR\tarvik.exe"
   !insertmacro REMOVE_FILE "$INSTDIR\tarvik-admin.exe"
   !insertmacro REMOVE_FILE "$INSTDIR\libmariadb.dll"
+  !insertmacro REMOVE_FILE "$INSTDIR\tarvik-admin.schema.json"
   ${If} $1 != ""
     ; The registration stays, so that the uninstall can be run again.
     !insertmacro STOP ${EXIT_INCOMPLETE} "Could not remove$1; the uninstall is incomplete. Run it again."

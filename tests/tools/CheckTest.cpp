@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 
@@ -44,6 +48,27 @@ TEST_F(CheckTest, AGoodSetUpPassesWithTheRowsARunWouldInsert) {
     EXPECT_EQ(after["details"]["tables"]["estoque_minimo2"]["rows_to_insert"], 5);
     EXPECT_EQ(after["details"]["run_would_succeed"], true);
 }
+
+#ifndef _WIN32
+// Whoever reads a settings file has its password: check names the file every user can read,
+// and a run would still succeed.
+TEST_F(CheckTest, ASettingsFileEveryUserCanReadIsNamed) {
+    Init();
+    ASSERT_EQ(::chmod(dir.File("connection.conf").c_str(), 0644), 0);
+    const TAdminResult r = Admin({"check", dir.Path(), "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const nlohmann::json details = nlohmann::json::parse(r.out)["details"];
+    const nlohmann::json files = details["settings_files"];
+    ASSERT_EQ(files.size(), 2u) << files;
+    EXPECT_EQ(files[0]["name"], "sistema_qor.ini");
+    EXPECT_EQ(files[0]["broad_readers"], nlohmann::json::array());
+    EXPECT_EQ(files[1]["name"], "connection.conf");
+    EXPECT_EQ(files[1]["broad_readers"], nlohmann::json::array({"every user"}));
+    const std::string note = "connection.conf can be read by every user: whoever reads it has the password it holds";
+    EXPECT_NE(details["notes"].dump().find(note), std::string::npos) << details["notes"];
+    EXPECT_NE(Admin({"check", dir.Path()}).out.find("note: " + note), std::string::npos);
+}
+#endif
 
 TEST_F(CheckTest, EachReasonARunWouldFailIsPrintedWithStatusOne) {
     struct TCase {

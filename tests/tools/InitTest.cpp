@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <grp.h>
 #include <pwd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "db/DbConnection.h"
 #include "identification/UConnectionInfoClass.h"
@@ -348,6 +352,98 @@ TEST_F(InitTest, IfChangedWritesOnlyWhatDiffersAndNamesTheKeys) {
     EXPECT_EQ(newIdPassword.out.rfind("changed: connection.conf [connection] ", 0), 0u) << newIdPassword.out;
     EXPECT_EQ(newIdPassword.out.find("outra"), std::string::npos) << "never a value";
     EXPECT_EQ(std::count(newIdPassword.out.begin(), newIdPassword.out.end(), '\n'), 1);
+}
+
+// The nightly run's account reads the files through their group. Whatever changed who may read
+// them since (a chmod, another group or owner) is put back by the next --if-changed, and a
+// second one then changes nothing.
+TEST_F(InitTest, IfChangedKeepsTheFilesOwnerGroupAndModeAsAsked) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* nogroup = ::getgrnam("nogroup");
+    ASSERT_TRUE(nobody && nogroup);
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nogroup->gr_gid;
+    std::vector<std::string> arguments = InitArguments(dir.Path());
+    arguments.insert(arguments.end(), {"--owner", "nobody", "--reader", "nogroup", "--if-changed"});
+    const auto expectAsAsked = [&](const std::string& when) {
+        for (const char* name : {"sistema_qor.ini", "connection.conf"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(dir.File(name).c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, uid) << name << ", " << when;
+            EXPECT_EQ(info.st_gid, gid) << name << ", " << when;
+            EXPECT_EQ(info.st_mode & 07777, 0640u) << name << ", " << when;
+        }
+    };
+    ASSERT_EQ(Admin(arguments, "a\nb\n").status, 3);
+    expectAsAsked("written");
+    EXPECT_EQ(Admin(arguments, "a\nb\n").status, 0);
+
+    struct TCase {
+        const char* what;
+        std::function<int(const char* path)> change;
+    };
+    const TCase cases[] = {
+        {"readable by every user", [](const char* path) { return ::chmod(path, 0644); }},
+        {"no longer readable by the group", [](const char* path) { return ::chmod(path, 0600); }},
+        {"another group", [](const char* path) { return ::chown(path, static_cast<uid_t>(-1), 0); }},
+        {"another owner", [](const char* path) { return ::chown(path, 0, static_cast<gid_t>(-1)); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.change(dir.File("connection.conf").c_str()), 0);
+        const test::TAdminResult r = Admin(arguments, "a\nb\n");
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.out, "changed: connection.conf: who may read it\n");
+        expectAsAsked(c.what);
+        EXPECT_EQ(Admin(arguments, "a\nb\n").status, 0);
+    }
+
+    *(std::find(arguments.begin(), arguments.end(), "--reader") + 1) = "no-such-group-here";
+    const test::TAdminResult unknown = Admin(arguments, "a\nb\n");
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_EQ(unknown.err, "tarvik-admin: --reader: no group 'no-such-group-here' on this machine\n");
+    expectAsAsked("after an unknown reader");
+}
+
+// A playbook in check mode asks what init would do: the document says it, the status is the one
+// the real init would end with, and nothing is written, not even the folder.
+TEST_F(InitTest, ADryRunSaysWhatItWouldWriteAndWritesNothing) {
+    const auto dryRun = [](const std::string& folder, const std::string& passwords) {
+        std::vector<std::string> arguments = InitArguments(folder);
+        arguments.insert(arguments.end(), {"--if-changed", "--dry-run", "--json"});
+        const test::TAdminResult r = Admin(arguments, passwords);
+        return std::pair{r.status, nlohmann::json::parse(r.out, nullptr, false)};
+    };
+    const std::string missing = dir.File("not-yet");
+    const auto [newStatus, fresh] = dryRun(missing, "a\nb\n");
+    EXPECT_EQ(newStatus, 3);
+    EXPECT_EQ(fresh["result"], "would_write");
+    EXPECT_EQ(fresh["details"]["dry_run"], true);
+    EXPECT_EQ(fresh["details"]["files"][0]["action"], "create");
+    EXPECT_EQ(fresh["details"]["files"][1]["action"], "create");
+    EXPECT_FALSE(test::FileExists(missing));
+
+    std::vector<std::string> arguments = InitArguments(dir.Path());
+    arguments.push_back("--if-changed");
+    ASSERT_EQ(Admin(arguments, "a\nb\n").status, 3);
+    const std::string written = ReadWholeFile(dir.File("sistema_qor.ini"));
+
+    const auto [sameStatus, same] = dryRun(dir.Path(), "a\nb\n");
+    EXPECT_EQ(sameStatus, 0);
+    EXPECT_EQ(same["result"], "unchanged");
+    EXPECT_EQ(same["details"]["files"][0]["action"], "keep");
+    EXPECT_EQ(same["details"]["changed"], nlohmann::json::array());
+
+    ASSERT_EQ(::chmod(dir.File("sistema_qor.ini").c_str(), 0644), 0);
+    const auto [otherStatus, other] = dryRun(dir.Path(), "another\nb\n");
+    EXPECT_EQ(otherStatus, 3);
+    EXPECT_EQ(other["result"], "would_write");
+    EXPECT_EQ(other["details"]["files"][0]["action"], "replace");
+    EXPECT_EQ(other["details"]["changed"],
+              nlohmann::json::array({"sistema_qor.ini [ip] senha", "sistema_qor.ini: who may read it"}));
+    EXPECT_EQ(ReadWholeFile(dir.File("sistema_qor.ini")), written);
+    EXPECT_EQ(FileMode(dir.File("sistema_qor.ini")), 0644);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"connection.conf", "sistema_qor.ini"}));
 }
 
 }  // namespace

@@ -343,6 +343,44 @@ TEST_F(RunForProgramsTest, IfMissingCountsFirstAndEndsWhenNothingIsMissing) {
     EXPECT_EQ(report["details"]["inserted"], 0);
 }
 
+// node_exporter's textfile collector reads the run's figures: one gauge each, for the table and
+// branch, the status the run ended with; a busy run's figures say so.
+TEST_F(RunForProgramsTest, TheMetricsFileHoldsTheLastRunsFigures) {
+    Init();
+    const std::string metrics = dir.File("tarvik-estoque_minimo.prom");
+    const TAdminResult done = Run({"--metrics", metrics});
+    ASSERT_EQ(done.status, 0) << done.err;
+    const std::string text = test::ReadWholeFile(metrics);
+    const std::string labels = "{table=\"estoque_minimo\",branch=\"3\"} ";
+    for (const std::string& line : {"tarvik_run_last_rows_inserted" + labels + "3\n",
+                                    "tarvik_run_last_rows_unknown" + labels + "0\n",
+                                    "tarvik_run_last_exit_status" + labels + "0\n",
+                                    std::string("# TYPE tarvik_run_last_end_timestamp_seconds gauge\n")})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    const auto value = [&text, &labels](const std::string& name) {
+        const size_t at = text.find(name + labels);
+        return at == std::string::npos ? -1.0 : std::stod(text.substr(at + name.size() + labels.size()));
+    };
+    const double started = value("tarvik_run_last_start_timestamp_seconds");
+    const double ended = value("tarvik_run_last_end_timestamp_seconds");
+    EXPECT_GT(started, 1.7e9);
+    EXPECT_GE(ended, started);
+    EXPECT_NEAR(value("tarvik_run_last_duration_seconds"), ended - started, 0.002);
+    EXPECT_EQ(test::FileMode(metrics) & 0077, 0);
+
+    test::TAdminConnection other;
+    ASSERT_EQ(other.Scalar("SELECT GET_LOCK('" + LockName() + "', 0)"), "1");
+    EXPECT_EQ(Run({"--metrics", metrics}).status, 75);
+    EXPECT_NE(test::ReadWholeFile(metrics).find("tarvik_run_last_exit_status" + labels + "75\n"), std::string::npos);
+
+    const TAdminResult nowhere = Run({"--metrics", dir.File("no-such-folder/x.prom")});
+    EXPECT_EQ(nowhere.status, 75) << "a busy run stays busy";
+    other.Exec("DO RELEASE_LOCK('" + LockName() + "')");
+    const TAdminResult unwritten = Run({"--metrics", dir.File("no-such-folder/x.prom")});
+    EXPECT_EQ(unwritten.status, 2);
+    EXPECT_NE(unwritten.err.find("x.prom was not written"), std::string::npos) << unwritten.err;
+}
+
 TEST_F(RunForProgramsTest, TheRecordIsTheDocumentWrittenWhole) {
     Init();
     const TAdminResult r = Run({"--record", dir.File("last-run.json")});

@@ -122,9 +122,11 @@ inline constexpr const char* kStatusChanged = "init --if-changed: something diff
 inline constexpr const char* kStatusUsage = "usage error: an unknown option, a missing argument or a value no option takes";
 inline constexpr const char* kStatusRunInProgress =
     "run: another run for the same branch and table holds the run lock; nothing was done";
-inline constexpr const char* kStatusInterrupted = "run: stopped by Ctrl-C after the flight in progress, every row whole";
+inline constexpr const char* kStatusInterrupted =
+    "run: stopped by Ctrl-C after the flight in progress (one at a time: the product), every row whole; or at once "
+    "while waiting for the run lock";
 inline constexpr const char* kStatusTerminated =
-    "run: stopped by SIGTERM (on Windows: the console closed or the task ended) the same way";
+    "run: stopped by SIGTERM (on Windows Ctrl-Break, the console closed or the task ended), as by Ctrl-C";
 inline constexpr const char* kExitStatusesTitle = "Exit statuses:";
 
 // How a command that failed ends.
