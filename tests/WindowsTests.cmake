@@ -41,8 +41,8 @@ add_subdirectory(settings)
 add_subdirectory(db)
 add_subdirectory(identification)
 add_subdirectory(tools)
-# Windows' own security calls read back what the settings files' ACL and the nightly task's
-# folder are given (Wine keeps a security descriptor without enforcing it).
+# The settings files' ACL and the nightly task's folder, as Windows' own security calls read
+# the descriptors back (Wine keeps no ACL on a file, so they are checked as descriptors).
 tarvik_add_tests(tarvik_tests_windows SOURCES windows/FileAccessTest.cpp LIBS tarvik_platform advapi32)
 # The window is tested from outside, under Wine, by tests/windows/test-window with this probe.
 add_subdirectory(app/win32)

@@ -71,9 +71,15 @@ void ApplySettingsFileAccess(const std::string& path, const TSettingsFileAccess&
     const std::string owner = access.ownerReads ? OwnerSid(path) : std::string();
     if (access.ownerReads && owner.empty()) throw EFileAccessError(path + ": its owner cannot be told");
     // Protected: nothing the folder would hand down (Program Files gives Users read) stays.
+    // Who may read is all that changes: Wine, which keeps no ACL, rewrites the file's Unix mode
+    // instead, and with it the read-only attribute, which is given back.
+    const DWORD attributes = ::GetFileAttributesW(system::WidePath(path).c_str());
     const unsigned long set =
         system::ApplySecurity(path, system::SettingsFileDacl(owner, access.reader.empty() ? "" : AccountSid(access.reader)));
     if (set != ERROR_SUCCESS) throw EFileAccessError(path + ": " + Reason(set));
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(::GetFileAttributesW(system::WidePath(path).c_str()) & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesW(system::WidePath(path).c_str(), attributes);
 }
 
 std::string SettingsFileAccessState(const std::string& path) { return system::SecurityOf(path); }

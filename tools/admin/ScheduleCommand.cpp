@@ -32,6 +32,9 @@ TScheduleListing Shown(const TScheduledTask& task) {
     return listing;
 }
 
+// An argument in quotes, as it came (UTF-8, from the command line).
+std::string QuotedArgument(const std::string& argument) { return "\"" + argument + "\""; }
+
 std::string OrNotGivenBack(const std::string& value) { return value.empty() ? admin_messages::kNotGivenBack : value; }
 
 // The nightly tasks there are: one per table, each by its own name.
@@ -72,7 +75,7 @@ void RegisterTask(const TScheduleOptions& options, TScheduleOutcome& outcome) {
     if (options.user) task.account = *options.user;
     const std::string settings = WithDirectorySeparator(task.directory) + TConfigSistemaQOR::kFileName;
     if (!IsRegularFile(settings)) throw ECannotDo(Fill(admin_messages::kNoSettingsToSchedule, {settings}));
-    if (AccountSid(task.account).empty()) throw EUsage(Fill(admin_messages::kNoSuchAccount, {Quoted(task.account)}));
+    if (AccountSid(task.account).empty()) throw EUsage(Fill(admin_messages::kNoSuchAccount, {QuotedArgument(task.account)}));
     const std::string programData = ProgramDataFolder();
     if (programData.empty()) throw ECannotDo(admin_messages::kNoProgramData);
     task.workFolder = WithDirectorySeparator(programData) + "Tarvik";
@@ -123,12 +126,12 @@ int ScheduleNightlyRun(const TScheduleOptions& options, TConsole& console, TDocu
     if (options.list && options.remove) throw EUsage(admin_messages::kScheduleOneAction);
     if (!options.table.empty()) {
         if (options.table != TargetTableFor(0) && options.table != TargetTableFor(1))
-            throw EUsage(Fill(admin_messages::kBadTable, {Quoted(options.table), TargetTableFor(0), TargetTableFor(1)}));
+            throw EUsage(Fill(admin_messages::kBadTable, {QuotedArgument(options.table), TargetTableFor(0), TargetTableFor(1)}));
         document.table = options.table;
     } else if (!options.list) {
         throw EUsage(admin_messages::kScheduleNeedsTable);
     }
-    if (!IsTimeOfDay(options.at)) throw EUsage(Fill(admin_messages::kBadTimeOfDay, {Quoted(options.at)}));
+    if (!IsTimeOfDay(options.at)) throw EUsage(Fill(admin_messages::kBadTimeOfDay, {QuotedArgument(options.at)}));
     if (options.user && options.user->empty()) throw EUsage(Fill(admin_messages::kEmptyOption, {"--user"}));
 
     TScheduleOutcome outcome;
