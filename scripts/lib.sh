@@ -82,8 +82,9 @@ tarvik_version() {
 window_program() { echo "$BUILD_DIR/app/qt/tarvik"; }
 
 # What the fleet's Ansible collection, its test and its benchmark need (tests/fleet/test-fleet,
-# bench/fleet/fleet-bench): Ansible with the Windows collections, the linter, and GNU time.
-TARVIK_FLEET_PACKAGES=(ansible ansible-core ansible-lint python3-yaml mariadb-server mariadb-client time)
+# bench/fleet/fleet-bench): Ansible with the Windows collections, the linter, GNU time, the JSON
+# schema validator, setfacl, ip (network namespaces) and systemctl (a unit folder checked offline).
+TARVIK_FLEET_PACKAGES=(ansible ansible-core ansible-lint python3-yaml python3-jsonschema acl iproute2 mariadb-server mariadb-client time systemd)
 
 # What building and checking the Debian package needs beyond the list above.
 TARVIK_PACKAGE_TOOLS=(dpkg-dev file gzip lintian desktop-file-utils appstream man-db xdotool systemd)

@@ -1,7 +1,9 @@
 # Throwaway MariaDB servers for the fleet's test and benchmark, one per loopback address, each on
-# port 3306 (the branch's main link always uses 3306, so branches differ by address). Source it;
-# do not run it. Each server keeps its data, socket and logs in a folder of its own, and is
-# stopped by the pid recorded there: stop_branch_servers stops only the ones started here.
+# port 3306 (the branch's main link always uses 3306, so branches differ by address), or one per
+# network namespace, each on its own 127.0.0.1:3306. Source it; do not run it. Each server keeps
+# its data, socket and logs in a folder of its own, and is stopped by the pid recorded there:
+# stop_branch_servers stops only the ones started here; remove_branch_netns removes only the
+# namespaces made here.
 
 BRANCH_SERVER_PIDS=()
 
@@ -15,15 +17,34 @@ install_branch_datadir() {
       cat "$dir/install.log" >&2; return 1; }
 }
 
-# start_branch_server ADDRESS DIR: the server of DIR's data on ADDRESS:3306, in the background;
-# wait_branch_server waits for it.
+# add_branch_netns NAME: a network namespace of its own, with its loopback up.
+BRANCH_NETNS=()
+add_branch_netns() {
+  ip netns add "$1" || return 1
+  BRANCH_NETNS+=("$1")
+  ip -n "$1" link set lo up
+}
+# remove_branch_netns: the namespaces made by add_branch_netns, once their servers are stopped.
+remove_branch_netns() {
+  local ns
+  for ns in "${BRANCH_NETNS[@]}"; do ip netns del "$ns" 2>/dev/null || true; done
+  BRANCH_NETNS=()
+}
+# in_netns NS COMMAND...: COMMAND in namespace NS ("" for this one).
+in_netns() {
+  local ns=$1; shift
+  if [ -n "$ns" ]; then ip netns exec "$ns" "$@"; else "$@"; fi
+}
+
+# start_branch_server ADDRESS DIR [NETNS]: the server of DIR's data on ADDRESS:3306 (in NETNS when
+# given), in the background; wait_branch_server waits for it.
 start_branch_server() {
-  local address=$1 dir=$2
-  if (exec 3<>"/dev/tcp/$address/3306") 2>/dev/null; then
-    echo "something already listens on $address:3306; not ours, so left alone" >&2
+  local address=$1 dir=$2 ns=${3:-}
+  if in_netns "$ns" bash -c "exec 3<>/dev/tcp/$address/3306" 2>/dev/null; then
+    echo "something already listens on $address:3306${ns:+ in $ns}; not ours, so left alone" >&2
     return 1
   fi
-  mariadbd --no-defaults --user="$(id -un)" --datadir="$dir/data" --tmpdir="$dir/tmp" \
+  in_netns "$ns" mariadbd --no-defaults --user="$(id -un)" --datadir="$dir/data" --tmpdir="$dir/tmp" \
     --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" \
     --bind-address="$address" --port=3306 --skip-name-resolve \
     --innodb-flush-log-at-trx-commit=2 --innodb-buffer-pool-size=64M \
@@ -69,10 +90,12 @@ stop_branch_servers() {
   BRANCH_SERVER_PIDS=()
 }
 
-# branch_sql ADDRESS PASSWORD ARGS...: the mariadb client as root on ADDRESS:3306.
+# branch_sql ADDRESS PASSWORD ARGS...: the mariadb client as root on ADDRESS:3306; ADDRESS may be
+# NETNS:ADDRESS for a server in a namespace.
 branch_sql() {
-  local address=$1 password=$2; shift 2
-  MYSQL_PWD="$password" mariadb --no-defaults -h"$address" -P3306 -uroot "$@"
+  local address=$1 password=$2 ns=""; shift 2
+  if [[ "$address" == *:* ]]; then ns=${address%%:*}; address=${address#*:}; fi
+  MYSQL_PWD="$password" in_netns "$ns" mariadb --no-defaults -h"$address" -P3306 -uroot "$@"
 }
 
 # make_branch_db ADDRESS PASSWORD DATABASE PRODUCTS: the branch tables (tests/support/branch-schema.sql)
