@@ -124,31 +124,32 @@ TEST(DocumentTest, HelpListsEveryExitStatus) {
     }
 }
 
+using TListed = std::vector<std::pair<std::string, std::string>>;
+
+// The (status, meaning) pairs `entry` finds in the section of the file `path` that starts with
+// the line `heading` and ends at the next line that starts with `next`; "\-" read as "-".
+TListed Listed(const std::string& path, const std::string& heading, const std::string& next, const std::regex& entry) {
+    const std::string text = test::ReadWholeFile(path);
+    const size_t from = text.find("\n" + heading + "\n");
+    if (from == std::string::npos) return {{"no heading", heading}};
+    const std::string section = text.substr(from + 1, text.find("\n" + next, from + 1) - from);
+    TListed listed;
+    for (auto m = std::sregex_iterator(section.begin(), section.end(), entry); m != std::sregex_iterator(); ++m)
+        listed.emplace_back((*m)[1], std::regex_replace((*m)[2].str(), std::regex(R"(\\-)"), "-"));
+    return listed;
+}
+
 // The guide's table and the man page's list are the program's own list, word for word and in
 // its order: a status added, removed or described otherwise in one place fails here.
 TEST(DocumentTest, TheGuideAndTheManPageListTheProgramsExitStatuses) {
-    std::vector<std::pair<std::string, std::string>> expected;
+    TListed expected;
     for (const admin::TExitStatusText& s : admin::ExitStatuses()) expected.emplace_back(std::to_string(s.status), s.meaning);
-
-    const std::string guide = test::ReadWholeFile(TARVIK_SOURCE_DIR "/docs/administering.md");
-    const size_t from = guide.find("\n## Exit statuses\n");
-    ASSERT_NE(from, std::string::npos);
-    const std::string section = guide.substr(from + 1, guide.find("\n## ", from + 1) - from);
-    std::vector<std::pair<std::string, std::string>> rows;
-    const std::regex row(R"(\n\| (\d+) \| (.*) \|(?=\n))");
-    for (auto m = std::sregex_iterator(section.begin(), section.end(), row); m != std::sregex_iterator(); ++m)
-        rows.emplace_back((*m)[1], (*m)[2]);
-    EXPECT_EQ(rows, expected) << section;
-
-    const std::string man = test::ReadWholeFile(TARVIK_SOURCE_DIR "/packaging/tarvik-admin.1");
-    const size_t manFrom = man.find("\n.SH EXIT STATUS\n");
-    ASSERT_NE(manFrom, std::string::npos);
-    const std::string manSection = man.substr(manFrom + 1, man.find("\n.SH ", manFrom + 1) - manFrom);
-    std::vector<std::pair<std::string, std::string>> items;
-    const std::regex item(R"(\n\.TP\n\.B (\d+)\n([^\n]*))");
-    for (auto m = std::sregex_iterator(manSection.begin(), manSection.end(), item); m != std::sregex_iterator(); ++m)
-        items.emplace_back((*m)[1], std::regex_replace((*m)[2].str(), std::regex(R"(\\-)"), "-"));
-    EXPECT_EQ(items, expected) << manSection;
+    EXPECT_EQ(Listed(TARVIK_SOURCE_DIR "/docs/administering.md", "## Exit statuses", "## ",
+                     std::regex(R"(\n\| (\d+) \| (.*) \|(?=\n))")),
+              expected);
+    EXPECT_EQ(Listed(TARVIK_SOURCE_DIR "/packaging/tarvik-admin.1", ".SH EXIT STATUS", ".SH ",
+                     std::regex(R"(\n\.TP\n\.B (\d+)\n([^\n]*))")),
+              expected);
 }
 
 }  // namespace
