@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <regex>
+#include <set>
 
 #include "tests/support/TempDir.h"
 #include "tests/tools/AdminTestSupport.h"
 #include "tools/admin/ExitStatus.h"
+#include "tools/admin/FailureKind.h"
 
 namespace tarvik {
 namespace {
@@ -150,6 +152,34 @@ TEST(DocumentTest, TheGuideAndTheManPageListTheProgramsExitStatuses) {
     EXPECT_EQ(Listed(TARVIK_SOURCE_DIR "/packaging/tarvik-admin.1", ".SH EXIT STATUS", ".SH ",
                      std::regex(R"(\n\.TP\n\.B (\d+)\n([^\n]*))")),
               expected);
+}
+
+// The failure kinds are the program's one list: the schema's, the man page's and the guide's
+// are the same words, none missing and none extra.
+TEST(DocumentTest, TheSchemaTheManPageAndTheGuideNameEveryFailureKind) {
+    const std::set<std::string> kinds(admin::FailureKinds().begin(), admin::FailureKinds().end());
+    EXPECT_EQ(kinds.size(), admin::FailureKinds().size()) << "a kind listed twice";
+
+    const json schema = json::parse(test::ReadWholeFile(TARVIK_SOURCE_DIR "/docs/tarvik-admin.schema.json"));
+    EXPECT_EQ(schema["$defs"]["kind"]["enum"].get<std::set<std::string>>(), kinds);
+
+    // The words between `from` and `to` in the file at `path` that `word` finds.
+    const auto words = [](const std::string& path, const std::string& from, const std::string& to, const std::regex& word) {
+        const std::string text = test::ReadWholeFile(path);
+        const size_t start = text.find(from);
+        if (start == std::string::npos) return std::set<std::string>{"no " + from};
+        const std::string part = text.substr(start, text.find(to, start) - start);
+        std::set<std::string> found;
+        for (auto m = std::sregex_iterator(part.begin(), part.end(), word); m != std::sregex_iterator(); ++m)
+            found.insert((*m)[1]);
+        return found;
+    };
+    EXPECT_EQ(words(TARVIK_SOURCE_DIR "/packaging/tarvik-admin.1", "The kinds are", ".SH ",
+                    std::regex(R"(\n\.BR? ([a-z_]+))")),
+              kinds);
+    EXPECT_EQ(words(TARVIK_SOURCE_DIR "/docs/administering.md", "is a stable English word:", "anything else",
+                    std::regex("`([a-z_]+)`")),
+              kinds);
 }
 
 }  // namespace

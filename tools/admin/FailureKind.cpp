@@ -12,6 +12,15 @@ namespace tarvik::admin {
 
 using namespace failure_kinds;
 
+const std::vector<std::string>& FailureKinds() {
+    static const std::vector<std::string> kinds = {
+        kUnreachable,   kTimeout,     kAccess,        kUnknownDatabase, kMissingTable, kMissingColumn, kIdentification,
+        kSettings,      kLockHeld,    kInsertRefused, kLinkLost,        kOutcomeUnknown, kProductId,   kBranchChanged,
+        kCharacterSet,  kTls,         kServer,        kUsage,           kOther,
+    };
+    return kinds;
+}
+
 std::string FailureKindOfNumber(unsigned number, bool timedOut) {
     switch (number) {
         case CR_CONNECTION_ERROR:

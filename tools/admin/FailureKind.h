@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace tarvik::admin {
 
@@ -30,6 +31,10 @@ inline constexpr const char* kServer = "server";  // any other statement the ser
 inline constexpr const char* kUsage = "usage";  // the command line itself is wrong
 inline constexpr const char* kOther = "other";
 }  // namespace failure_kinds
+
+// Every kind above, in that order: the one list the schema, the man page and the guide are
+// checked against.
+const std::vector<std::string>& FailureKinds();
 
 // The kind of `error`, the exception that ended a run or a check, by its type and the client
 // library's error number (never by its text). `timedOut`: the link that failed gave up after
