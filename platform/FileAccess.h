@@ -41,8 +41,9 @@ std::string SettingsFileAccessState(const std::string& path);
 
 // The readers of `path` beyond the administrators, the owner and the account or group that
 // runs the nightly run: on Linux "every user" when the mode lets others read; on Windows
-// each broad group (Everyone, Users, Authenticated Users, Interactive, Guests) the DACL lets
-// read. Empty when there is none or the file cannot be examined.
+// each broad group (Everyone, Users, Authenticated Users, Interactive, Guests, Anonymous Logon)
+// the DACL lets read the contents, by its English name. Empty when there is none or the file
+// cannot be examined.
 std::vector<std::string> BroadReaders(const std::string& path);
 
 }  // namespace tarvik
