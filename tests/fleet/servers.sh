@@ -44,11 +44,18 @@ start_branch_server() {
     echo "something already listens on $address:3306${ns:+ in $ns}; not ours, so left alone" >&2
     return 1
   fi
-  in_netns "$ns" mariadbd --no-defaults --user="$(id -un)" --datadir="$dir/data" --tmpdir="$dir/tmp" \
-    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" \
-    --bind-address="$address" --port=3306 --skip-name-resolve \
-    --innodb-flush-log-at-trx-commit=2 --innodb-buffer-pool-size=64M \
-    --max-connections=200 --log-error="$dir/error.log" >/dev/null 2>&1 &
+  local server=(mariadbd --no-defaults --user="$(id -un)" --datadir="$dir/data" --tmpdir="$dir/tmp"
+    --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid"
+    --bind-address="$address" --port=3306 --skip-name-resolve
+    --innodb-flush-log-at-trx-commit=2 --innodb-buffer-pool-size=64M
+    --max-connections=200 --log-error="$dir/error.log")
+  # Started as a command of its own (ip netns exec becomes the server), so that $! is the
+  # server's pid.
+  if [ -n "$ns" ]; then
+    ip netns exec "$ns" "${server[@]}" >/dev/null 2>&1 &
+  else
+    "${server[@]}" >/dev/null 2>&1 &
+  fi
   echo $! >"$dir/pid"
   BRANCH_SERVER_PIDS+=("$!")
 }
