@@ -45,6 +45,10 @@ std::string AccountName(const std::string& sid);
 // path itself when the system cannot.
 std::string FullPath(const std::string& path);
 
+// Whether the file's DACL lets `account` read it, by an entry naming that account or a group
+// every account is in (Everyone, Users, Authenticated Users); true when it cannot be told.
+bool AccountMayRead(const std::string& path, const std::string& account);
+
 // %ProgramData% (C:\ProgramData), a full path; "" when the system does not say.
 std::string ProgramDataFolder();
 

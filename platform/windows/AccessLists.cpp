@@ -77,6 +77,44 @@ std::string TaskFolderSecurity(const std::vector<std::string>& writerSids) {
     return security;
 }
 
+namespace {
+
+enum class TVerdict { kNone, kAllowed, kDenied };
+
+// What the DACL says of `sid` reading a file's contents: the entries in order, as Windows reads
+// them, the first that speaks of reading deciding.
+TVerdict ReadVerdict(PACL dacl, PSID sid) {
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        if (!::GetAce(dacl, i, reinterpret_cast<void**>(&header))) break;
+        if (header->AceFlags & INHERIT_ONLY_ACE) continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE) continue;
+        // Both kinds keep the mask and the SID in the same place.
+        auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+        if (!::EqualSid(&ace->SidStart, sid) || !GrantsRead(ace->Mask)) continue;
+        return header->AceType == ACCESS_ALLOWED_ACE_TYPE ? TVerdict::kAllowed : TVerdict::kDenied;
+    }
+    return TVerdict::kNone;
+}
+
+// Whether `sid` reads the contents under the DACL of `sddl`; `unreadable` when `sddl` is none.
+bool Reads(const std::string& sddl, const std::wstring& sid, bool unreadable) {
+    const TParsed parsed(WidePath(sddl));
+    if (!parsed.Get()) return unreadable;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!::GetSecurityDescriptorDacl(parsed.Get(), &present, &dacl, &defaulted)) return unreadable;
+    // No DACL at all lets everyone do everything.
+    if (!present || !dacl) return true;
+    PSID parsedSid = nullptr;
+    if (!::ConvertStringSidToSidW(sid.c_str(), &parsedSid)) return false;
+    const bool reads = ReadVerdict(dacl, parsedSid) == TVerdict::kAllowed;
+    ::LocalFree(parsedSid);
+    return reads;
+}
+
+}  // namespace
+
 std::vector<std::string> BroadReadersIn(const std::string& sddl) {
     std::vector<std::string> readers;
     const TParsed parsed(WidePath(sddl));
@@ -84,29 +122,19 @@ std::vector<std::string> BroadReadersIn(const std::string& sddl) {
     BOOL present = FALSE, defaulted = FALSE;
     PACL dacl = nullptr;
     if (!::GetSecurityDescriptorDacl(parsed.Get(), &present, &dacl, &defaulted)) return readers;
-    // No DACL at all lets everyone do everything.
     if (!present || !dacl) {
         readers.push_back(kBroadGroups[0].name);
         return readers;
     }
-    for (const auto& group : kBroadGroups) {
-        PSID broad = nullptr;
-        if (!::ConvertStringSidToSidW(group.sid, &broad)) continue;
-        // The entries in order, as Windows reads them: the first that speaks of reading decides.
-        for (DWORD i = 0; i < dacl->AceCount; ++i) {
-            ACE_HEADER* header = nullptr;
-            if (!::GetAce(dacl, i, reinterpret_cast<void**>(&header))) break;
-            if (header->AceFlags & INHERIT_ONLY_ACE) continue;
-            if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE) continue;
-            // Both kinds keep the mask and the SID in the same place.
-            auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-            if (!::EqualSid(&ace->SidStart, broad) || !GrantsRead(ace->Mask)) continue;
-            if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) readers.push_back(group.name);
-            break;
-        }
-        ::LocalFree(broad);
-    }
+    for (const auto& group : kBroadGroups)
+        if (Reads(sddl, group.sid, false)) readers.push_back(group.name);
     return readers;
+}
+
+bool LetsRead(const std::string& sddl, const std::vector<std::string>& sids) {
+    for (const std::string& sid : sids)
+        if (!sid.empty() && Reads(sddl, WidePath(sid), false)) return true;
+    return false;
 }
 
 std::string SecurityOf(const std::string& path) {

@@ -23,6 +23,11 @@ std::string TaskFolderSecurity(const std::vector<std::string>& writerSids);
 // descriptor without a DACL lets Everyone. Empty when `sddl` says nothing readable.
 std::vector<std::string> BroadReadersIn(const std::string& sddl);
 
+// Whether the DACL of the descriptor `sddl` lets one of `sids` (SIDs as text) read a file's
+// contents by an entry naming it (the first entry that speaks of reading decides); a
+// descriptor without a DACL lets everyone. Membership of any other group is not known here.
+bool LetsRead(const std::string& sddl, const std::vector<std::string>& sids);
+
 // The owner and DACL of the file or folder `path`, as SDDL; "" when it cannot be read.
 std::string SecurityOf(const std::string& path);
 

@@ -266,6 +266,12 @@ std::string FullPath(const std::string& path) {
     return PathFromWide(full);
 }
 
+bool AccountMayRead(const std::string& path, const std::string& account) {
+    const std::string security = system::SecurityOf(path);
+    if (security.empty()) return true;
+    return system::LetsRead(security, {AccountSid(account), "S-1-1-0", "S-1-5-32-545", "S-1-5-11"});
+}
+
 std::string ProgramDataFolder() {
     wchar_t folder[MAX_PATH];
     const DWORD length = ::GetEnvironmentVariableW(L"ProgramData", folder, MAX_PATH);

@@ -232,6 +232,24 @@ TEST(FileAccessTest, BroadReadersAreTheGroupsTheAclLetsRead) {
     for (const auto& c : cases) EXPECT_EQ(system::BroadReadersIn(c.sddl), c.readers) << c.sddl;
 }
 
+TEST(FileAccessTest, WhetherTheTasksAccountMayReadTheSettings) {
+    const std::vector<std::string> account{kLocalService, "S-1-1-0", kUsers};
+    const struct {
+        std::string sddl;
+        bool reads;
+    } cases[] = {
+        {system::SettingsFileDacl(kOwner, kLocalService), true},
+        {system::SettingsFileDacl(kOwner, kNetworkService), false},
+        {system::SettingsFileDacl(kOwner, ""), false},
+        {"D:P(A;;FA;;;BA)(A;;0x1200a9;;;BU)", true},
+        {"D:P(D;;FR;;;LS)(A;;FR;;;LS)", false},
+        {"D:P(A;;FW;;;LS)", false},
+        {"D:P(A;OIIO;FR;;;LS)", false},
+        {"not a descriptor", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(system::LetsRead(c.sddl, account), c.reads) << c.sddl;
+}
+
 TEST(FileAccessTest, ReadersAreAccountsOfTheirOwn) {
     for (const char* reader : {"NT AUTHORITY\\LOCAL SERVICE", "LOCAL SERVICE", "LocalService", "S-1-5-19",
                                "NT AUTHORITY\\NETWORK SERVICE", "SYSTEM", ""})

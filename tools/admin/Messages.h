@@ -89,6 +89,9 @@ inline constexpr const char* kNoTask = "no task %s to remove: nothing changed\n"
 inline constexpr const char* kTaskListed = "%s: every night at %s, as %s, working in %s, its record %s\n";
 inline constexpr const char* kNotGivenBack = "(not given back)";
 inline constexpr const char* kNoTasks = "no task in %s\n";
+inline constexpr const char* kTaskCannotRead =
+    "tarvik-admin: warning: %s lets neither %s nor a group of every user read it: unless that account reads it "
+    "through a group of its own, the nightly run will fail; write the settings with init --reader %s\n";
 inline constexpr const char* kRunJsonHelp =
     "Print one JSON document on standard output, whatever happens: the result (done, busy, interrupted, failed), the "
     "counts, the lock, and on failure the error's kind, number, SQLSTATE, message and product";

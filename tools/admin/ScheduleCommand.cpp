@@ -63,7 +63,7 @@ void RemoveTask(const TScheduleOptions& options, TScheduleOutcome& outcome) {
     if (outcome.changed && registered) outcome.tasks.push_back(Shown(*registered));
 }
 
-void RegisterTask(const TScheduleOptions& options, TScheduleOutcome& outcome) {
+void RegisterTask(const TScheduleOptions& options, TScheduleOutcome& outcome, TConsole& console) {
     outcome.action = "register";
     if (options.directory.empty()) throw EUsage(admin_messages::kScheduleNeedsDirectory);
     RequireDirectory(options.directory);
@@ -102,6 +102,9 @@ void RegisterTask(const TScheduleOptions& options, TScheduleOutcome& outcome) {
         same = IsSameNightlyTask(*registered, wanted);
     }
     if (!same) RegisterScheduledTask(name, NightlyTaskDefinition(task), task.account, TaskLogonFor(task.account));
+    // Windows would only tell at night, in the run's record.
+    if (!AccountMayRead(settings, task.account))
+        console.err << Fill(admin_messages::kTaskCannotRead, {settings, task.account, QuotedArgument(task.account)});
     outcome.changed = !same || folderChanged;
     outcome.tasks.push_back(ListingOf(task));
 }
@@ -142,7 +145,7 @@ int ScheduleNightlyRun(const TScheduleOptions& options, TConsole& console, TDocu
         RemoveTask(options, outcome);
         document.result = outcome.changed ? "removed" : "unchanged";
     } else {
-        RegisterTask(options, outcome);
+        RegisterTask(options, outcome, console);
         document.result = outcome.changed ? "registered" : "unchanged";
     }
     document.details = ScheduleDetails(outcome);
