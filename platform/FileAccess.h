@@ -8,8 +8,8 @@
 //   Linux    mode 0600, or 0640 with the file's group set to `reader` (a group name); root
 //            reads whatever the mode.
 //   Windows  a protected DACL (nothing inherited from the folder): full control for
-//            Administrators and SYSTEM, read for `reader` (an account name or SID) and for the
-//            file's owner when `ownerReads`.
+//            Administrators and SYSTEM, read for `reader` and `windowUser` (account names or
+//            SIDs) and for the file's owner when `ownerReads`.
 
 #include <string>
 #include <vector>
@@ -26,9 +26,13 @@ class EFileAccessError : public Exception {
 struct TSettingsFileAccess {
     std::string reader;      // "" for none: the owner (and the administrators) alone
     bool ownerReads = true;  // Windows: the file's owner keeps read access
+    // Windows: the account that runs the window, when it is not the files' owner (an elevated
+    // administrator's files belong to Administrators). On Linux the files are given to it.
+    std::string windowUser;
 };
 
-// Throws EFileAccessError when `access.reader` names no group (Linux) or account (Windows).
+// Throws EFileAccessError when `access.reader` names no group (Linux) or account (Windows),
+// or `access.windowUser` no account (Windows).
 void RequireReader(const TSettingsFileAccess& access);
 
 // Sets `access` on the existing file `path`. Throws EFileAccessError with the system's reason.

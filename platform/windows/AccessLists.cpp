@@ -51,9 +51,15 @@ bool GrantsRead(ACCESS_MASK mask) { return mask & (FILE_READ_DATA | GENERIC_READ
 }  // namespace
 
 std::string SettingsFileDacl(const std::string& ownerSid, const std::string& readerSid) {
+    return SettingsFileDacl(ownerSid, std::vector<std::string>{readerSid});
+}
+
+std::string SettingsFileDacl(const std::string& ownerSid, const std::vector<std::string>& readerSids) {
     std::string dacl = "D:P" + Ace("", "FA", kAdministrators) + Ace("", "FA", kSystem);
     std::vector<std::string> listed{kAdministrators, kSystem};
-    for (const std::string& sid : {readerSid, ownerSid}) {
+    std::vector<std::string> readers = readerSids;
+    readers.push_back(ownerSid);
+    for (const std::string& sid : readers) {
         bool already = sid.empty();
         for (const std::string& l : listed) already = already || ::_stricmp(l.c_str(), sid.c_str()) == 0;
         if (already) continue;

@@ -12,6 +12,8 @@ namespace tarvik::system {
 // The settings file's DACL, protected (nothing inherited): full control for Administrators
 // and SYSTEM, read for `readerSid` and `ownerSid` ("" for none); each account once.
 std::string SettingsFileDacl(const std::string& ownerSid, const std::string& readerSid);
+// The same, read for each of `readerSids` ("" entries left out) and `ownerSid`.
+std::string SettingsFileDacl(const std::string& ownerSid, const std::vector<std::string>& readerSids);
 
 // The nightly task's folder: owned by Administrators, its DACL protected and handed down to
 // what is made in it: full control for Administrators and SYSTEM, read for Users, read and

@@ -55,13 +55,15 @@ std::string OwnerSid(const std::string& path) {
 }  // namespace
 
 void RequireReader(const TSettingsFileAccess& access) {
-    if (access.reader.empty()) return;
-    const std::string sid = AccountSid(access.reader);
-    if (sid.empty()) throw EFileAccessError(access.reader + ": no such account");
-    // A reader that is everyone would undo what the access is for.
-    const std::string dacl = system::SettingsFileDacl("", sid);
-    if (!system::BroadReadersIn(dacl).empty())
-        throw EFileAccessError(access.reader + ": a group of every user cannot be the reader");
+    for (const std::string& account : {access.reader, access.windowUser}) {
+        if (account.empty()) continue;
+        const std::string sid = AccountSid(account);
+        if (sid.empty()) throw EFileAccessError(account + ": no such account");
+        // A reader that is everyone would undo what the access is for.
+        const std::string dacl = system::SettingsFileDacl("", sid);
+        if (!system::BroadReadersIn(dacl).empty())
+            throw EFileAccessError(account + ": a group of every user cannot be the reader");
+    }
 }
 
 void ApplySettingsFileAccess(const std::string& path, const TSettingsFileAccess& access) {
@@ -75,7 +77,9 @@ void ApplySettingsFileAccess(const std::string& path, const TSettingsFileAccess&
     // instead, and with it the read-only attribute, which is given back.
     const DWORD attributes = ::GetFileAttributesW(system::WidePath(path).c_str());
     const unsigned long set =
-        system::ApplySecurity(path, system::SettingsFileDacl(owner, access.reader.empty() ? "" : AccountSid(access.reader)));
+        system::ApplySecurity(path, system::SettingsFileDacl(owner, std::vector<std::string>{
+                                                                 access.reader.empty() ? "" : AccountSid(access.reader),
+                                                                 access.windowUser.empty() ? "" : AccountSid(access.windowUser)}));
     if (set != ERROR_SUCCESS) throw EFileAccessError(path + ": " + Reason(set));
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(::GetFileAttributesW(system::WidePath(path).c_str()) & FILE_ATTRIBUTE_READONLY))

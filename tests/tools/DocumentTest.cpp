@@ -3,6 +3,8 @@
 // exit status per kind of ending.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include <regex>
@@ -101,6 +103,29 @@ TEST(DocumentTest, AFailureBeforeAnyLinkIsADocumentWithStatusTwo) {
     EXPECT_EQ(kept["table"], "estoque_minimo");
     EXPECT_EQ(kept["details"]["inserted"], 0);
     EXPECT_EQ(kept["details"]["lock"]["name"], nullptr);
+}
+
+// Settings the account cannot read would read as empty (every value its default: another
+// server, branch 0): the run and the check end there, status 2, naming the file.
+TEST(DocumentTest, SettingsThisAccountCannotReadEndTheCommandWithStatusTwo) {
+    test::TTempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string settings = dir.Write("sistema_qor.ini", "[ip]\nlocal=127.0.0.1\n");
+    ASSERT_EQ(::chmod(settings.c_str(), 0600), 0);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"run", dir.Path(), "--table", "estoque_minimo", "--json"},
+          {"check", dir.Path(), "--json"}}) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", TARVIK_ADMIN};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const TAdminResult r = test::RunProcess("/usr/bin/setpriv", arguments);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(settings + " cannot be read by this account"), std::string::npos) << r.err;
+        const json d = Document(r);
+        EXPECT_EQ(d["result"], "failed");
+        EXPECT_EQ(d["error"]["kind"], "settings");
+        EXPECT_EQ(d["branch"], nullptr) << "no branch was read";
+    }
 }
 
 // Text outside ASCII goes as \u escapes, so that no console code page can change it: a folder

@@ -149,31 +149,39 @@ const std::string kOwner = "S-1-5-21-1-2-3-1001";
 TEST(FileAccessTest, TheSettingsFilesDaclIsExactlyWhatIsAsked) {
     const struct {
         const char* what;
-        std::string owner, reader;
+        std::string owner;
+        std::vector<std::string> readers;
         std::vector<TAce> aces;
     } cases[] = {
-        {"the owner alone", kOwner, "",
+        {"the owner alone", kOwner, {""},
          {{true, kAdministrators, FILE_ALL_ACCESS, 0}, {true, kSystem, FILE_ALL_ACCESS, 0}, {true, kOwner, kRead, 0}}},
-        {"the task's account and the owner", kOwner, kLocalService,
+        {"the task's account and the owner", kOwner, {kLocalService},
          {{true, kAdministrators, FILE_ALL_ACCESS, 0},
           {true, kSystem, FILE_ALL_ACCESS, 0},
           {true, kLocalService, kRead, 0},
           {true, kOwner, kRead, 0}}},
-        {"the task's account, the owner left out", "", kNetworkService,
+        {"the task's account, the owner left out", "", {kNetworkService},
          {{true, kAdministrators, FILE_ALL_ACCESS, 0}, {true, kSystem, FILE_ALL_ACCESS, 0},
           {true, kNetworkService, kRead, 0}}},
-        {"the reader is the owner: one entry", kOwner, kOwner,
+        {"the reader is the owner: one entry", kOwner, {kOwner},
          {{true, kAdministrators, FILE_ALL_ACCESS, 0}, {true, kSystem, FILE_ALL_ACCESS, 0}, {true, kOwner, kRead, 0}}},
         // An administrator who wrote the files elevated: Windows makes the group their owner.
-        {"the owner is Administrators: full control stays", kAdministrators, kLocalService,
+        {"the owner is Administrators: full control stays", kAdministrators, {kLocalService},
          {{true, kAdministrators, FILE_ALL_ACCESS, 0},
           {true, kSystem, FILE_ALL_ACCESS, 0},
           {true, kLocalService, kRead, 0}}},
-        {"the reader is SYSTEM", kOwner, kSystem,
+        {"the reader is SYSTEM", kOwner, {kSystem},
          {{true, kAdministrators, FILE_ALL_ACCESS, 0}, {true, kSystem, FILE_ALL_ACCESS, 0}, {true, kOwner, kRead, 0}}},
+        // The window's user is let read too when the files belong to Administrators.
+        {"the window's user and the task's account, the owner Administrators", kAdministrators,
+         {kLocalService, kOwner, kLocalService},
+         {{true, kAdministrators, FILE_ALL_ACCESS, 0},
+          {true, kSystem, FILE_ALL_ACCESS, 0},
+          {true, kLocalService, kRead, 0},
+          {true, kOwner, kRead, 0}}},
     };
     for (const auto& c : cases) {
-        const std::string dacl = system::SettingsFileDacl(c.owner, c.reader);
+        const std::string dacl = system::SettingsFileDacl(c.owner, c.readers);
         const TSecurity read = Parsed(dacl);
         EXPECT_TRUE(read.isProtected) << c.what << ": the folder's entries would be inherited: " << dacl;
         EXPECT_EQ(read.aces, c.aces) << c.what << ": " << dacl;

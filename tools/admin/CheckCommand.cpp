@@ -594,6 +594,7 @@ int CheckWorkstation(const TCheckOptions& options, TConsole& console, TDocument&
         throw EUsage(Fill(admin_messages::kBadTable, {Quoted(*options.table), TargetTableFor(0), TargetTableFor(1)}));
     document.table = options.table;
     TSettingsDirectory directory(options.directory);
+    RequireReadableSettings(directory);
     // check only reads: the address lookup of a "localhost" identification host leaves no
     // iphist.dat in the administrator's directory (the window and run still do).
     const TNoHistoryFile noHistoryFile;

@@ -4,6 +4,7 @@
 #include "identification/UIdentificacaoServidorClass.h"
 #include "platform/ExecutablePath.h"
 #include "platform/Files.h"
+#include "settings/UConfigSistemaQOR.h"
 #include "tools/admin/ExitStatus.h"
 #include "tools/admin/Messages.h"
 #include "tools/admin/Text.h"
@@ -34,6 +35,15 @@ TSettingsDirectory::TSettingsDirectory(const std::string& directory) : path_(Wit
 TSettingsDirectory::~TSettingsDirectory() {
     ForgetProcessWideState();
     SetExecutableDirectoryOverride("");
+}
+
+void RequireReadableSettings(const TSettingsDirectory& directory) {
+    for (const char* name : {TConfigSistemaQOR::kFileName, TConnectionInfo::kFileName}) {
+        const std::string path = directory.Path() + name;
+        std::string contents;
+        if (NameExists(path) && !ReadWholeFile(path, contents))
+            throw ECannotDo(Fill(admin_messages::kCannotReadSettings, {path}));
+    }
 }
 
 std::vector<std::string> ExistingFiles(const std::string& directory, const std::vector<TFileToWrite>& files) {

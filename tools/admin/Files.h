@@ -28,6 +28,11 @@ private:
     std::string path_;
 };
 
+// Throws ECannotDo naming the first settings file of the directory that exists and cannot be
+// read by this account: the program would read it as empty (every value its default) and go
+// on with a branch and server nobody asked for.
+void RequireReadableSettings(const TSettingsDirectory& directory);
+
 // The default the tool reads a settings key with: never a value the tool writes, so that a
 // missing key is told apart from any value read back.
 inline constexpr const char* kAbsent = "\x01(absent)";

@@ -345,12 +345,19 @@ int InitSettingsFiles(const TInitOptions& o, TConsole& console, TDocument& docum
 
     // Whatever can be refused is refused before the passwords are asked for.
     std::optional<TFileOwner> owner;
+    TSettingsFileAccess access{o.reader.value_or("")};
+#ifdef _WIN32
+    // Windows gives a file to no one but its maker: the window's account is let read it.
+    if (o.owner) access.windowUser = *o.owner;
+#else
     if (o.owner) owner = LookUpOwner(*o.owner);
-    const TSettingsFileAccess access{o.reader.value_or("")};
+#endif
     try {
         RequireReader(access);
     } catch (const EFileAccessError& e) {
-        throw EUsage(Fill(admin_messages::kBadReader, {e.Message()}));
+        throw EUsage(Fill(o.owner && e.Message().rfind(*o.owner + ":", 0) == 0 ? admin_messages::kBadOwner
+                                                                             : admin_messages::kBadReader,
+                          {e.Message()}));
     }
 
     // Both passwords before anything is written, so that an interrupted prompt writes nothing.

@@ -39,7 +39,8 @@ inline constexpr const char* kCodFisicaHelp = "Informational: CodFisica";
 inline constexpr const char* kNameHelp = "Informational: Name";
 inline constexpr const char* kCnpjHelp = "Informational: Cnpj";
 inline constexpr const char* kOwnerHelp =
-    "Give both files to USER (name or number), the account that runs tarvik; they are readable by their owner only";
+    "The account that runs tarvik: on Linux both files are given to it (a name or a number), on Windows their ACL "
+    "lets it read them";
 inline constexpr const char* kReaderHelp =
     "Who else may read both files, the account the nightly run runs as: on Linux a group (the files get mode 0640 "
     "and that group), on Windows an account (the files' ACL: Administrators, SYSTEM, their owner and it); without "
@@ -140,6 +141,9 @@ inline constexpr const char* kUnknownFailure = "tarvik-admin: an unknown error e
 inline constexpr const char* kNoDirectory = "%s: no such directory";
 inline constexpr const char* kBadOwner = "--owner: %s";
 inline constexpr const char* kCannotWrite = "%s: cannot write: %s";
+inline constexpr const char* kCannotReadSettings =
+    "%s cannot be read by this account: it would read as empty, every value its default (init --reader names who "
+    "may read it)";
 inline constexpr const char* kBadTable = "--table %s: %s or %s";
 inline constexpr const char* kNoPasswordOnLine = "standard input: no %s on line %s";
 inline constexpr const char* kNoPasswordGiven = "no %s given";

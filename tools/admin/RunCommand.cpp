@@ -176,6 +176,7 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocume
         bool timedOut = false;
         try {
             directory.emplace(options.directory);
+            RequireReadableSettings(*directory);
             components.ApplySettings();
             const TBranchIdentity branch = TBranchIdentity::FromSettings();
             const int32_t branchNumber = branch.codLogica();
