@@ -111,6 +111,22 @@ bool OpenFolder(ITaskService* service, const std::string& name, TCom<ITaskFolder
     return true;
 }
 
+// The Task Scheduler, connected in an apartment of its own for as long as the object lives, and
+// the folder of the task `name` when there is one.
+struct TTaskPlace {
+    explicit TTaskPlace(const std::string& name) {
+        Connect(service);
+        Split(name, folderName, taskName);
+        found = OpenFolder(service.Get(), folderName, folder);
+    }
+    const TComApartment apartment;
+    TCom<ITaskService> service;
+    std::string folderName;
+    std::string taskName;
+    TCom<ITaskFolder> folder;
+    bool found = false;
+};
+
 TScheduledTask Read(IRegisteredTask* task) {
     TScheduledTask read;
     TBstr path, xml;
@@ -180,18 +196,14 @@ std::string SidText(PSID sid) {
 
 void RegisterScheduledTask(const std::string& name, const std::string& definition, const std::string& account,
                            TTaskLogon logon) {
-    const TComApartment apartment;
-    TCom<ITaskService> service;
-    Connect(service);
-    std::string folderName, taskName;
-    Split(name, folderName, taskName);
-    TCom<ITaskFolder> folder;
-    if (!OpenFolder(service.Get(), folderName, folder)) {
+    TTaskPlace place(name);
+    TCom<ITaskFolder>& folder = place.folder;
+    if (!place.found) {
         TCom<ITaskFolder> root;
-        Check(service->GetFolder(TBstr("\\").Get(), root.Out()), "opening the Task Scheduler's folders");
+        Check(place.service->GetFolder(TBstr("\\").Get(), root.Out()), "opening the Task Scheduler's folders");
         VARIANT none;
         ::VariantInit(&none);
-        Check(root->CreateFolder(TBstr(folderName).Get(), none, folder.Out()), "creating the task's folder");
+        Check(root->CreateFolder(TBstr(place.folderName).Get(), none, folder.Out()), "creating the task's folder");
     }
     // The account by the name the system gives its SID, in its own language.
     const std::string sid = AccountSid(account);
@@ -205,35 +217,25 @@ void RegisterScheduledTask(const std::string& name, const std::string& definitio
                                  : logon == TTaskLogon::kManagedAccount ? TASK_LOGON_PASSWORD
                                                                         : TASK_LOGON_S4U;
     TCom<IRegisteredTask> task;
-    Check(folder->RegisterTask(TBstr(taskName).Get(), TBstr(definition).Get(), TASK_CREATE_OR_UPDATE, user, none, type,
+    Check(folder->RegisterTask(TBstr(place.taskName).Get(), TBstr(definition).Get(), TASK_CREATE_OR_UPDATE, user, none, type,
                                none, task.Out()),
           "registering the task");
 }
 
 bool RemoveScheduledTask(const std::string& name) {
-    const TComApartment apartment;
-    TCom<ITaskService> service;
-    Connect(service);
-    std::string folderName, taskName;
-    Split(name, folderName, taskName);
-    TCom<ITaskFolder> folder;
-    if (!OpenFolder(service.Get(), folderName, folder)) return false;
-    const HRESULT removed = folder->DeleteTask(TBstr(taskName).Get(), 0);
+    TTaskPlace place(name);
+    if (!place.found) return false;
+    const HRESULT removed = place.folder->DeleteTask(TBstr(place.taskName).Get(), 0);
     if (IsAbsent(removed)) return false;
     Check(removed, "removing the task");
     return true;
 }
 
 std::optional<TScheduledTask> ScheduledTask(const std::string& name) {
-    const TComApartment apartment;
-    TCom<ITaskService> service;
-    Connect(service);
-    std::string folderName, taskName;
-    Split(name, folderName, taskName);
-    TCom<ITaskFolder> folder;
-    if (!OpenFolder(service.Get(), folderName, folder)) return std::nullopt;
+    TTaskPlace place(name);
+    if (!place.found) return std::nullopt;
     TCom<IRegisteredTask> task;
-    const HRESULT found = folder->GetTask(TBstr(taskName).Get(), task.Out());
+    const HRESULT found = place.folder->GetTask(TBstr(place.taskName).Get(), task.Out());
     if (IsAbsent(found)) return std::nullopt;
     Check(found, "reading the task");
     return Read(task.Get());

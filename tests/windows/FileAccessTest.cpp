@@ -88,28 +88,14 @@ TSecurity Parsed(const std::string& sddl) {
 }
 
 TSecurity ReadSecurity(const std::string& path) {
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const std::wstring wide = system::WidePath(path);
-    TSecurity read;
     const DWORD error = ::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT,
-                                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                                                nullptr, &dacl, nullptr, &descriptor);
+                                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                                nullptr, nullptr, nullptr, &descriptor);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS)) << path;
-    if (error != ERROR_SUCCESS) return read;
-    read.owner = SidText(owner);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
-    read.isProtected = control & SE_DACL_PROTECTED;
-    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-        ACE_HEADER* header = nullptr;
-        if (!::GetAce(dacl, i, reinterpret_cast<void**>(&header))) break;
-        const auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-        read.aces.push_back({header->AceType == ACCESS_ALLOWED_ACE_TYPE,
-                             SidText(const_cast<DWORD*>(&ace->SidStart)), ace->Mask, header->AceFlags});
-    }
+    if (error != ERROR_SUCCESS) return TSecurity();
+    TSecurity read = FromDescriptor(descriptor);
     ::LocalFree(descriptor);
     return read;
 }
