@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace tarvik {
 
@@ -42,6 +43,15 @@ void ApplySettingsFileAccess(const std::string& path, const TSettingsFileAccess&
 // DACL in SDDL, owner first); "" when the file does not exist or cannot be examined. Two
 // states that differ mean a different owner, group, mode or ACL.
 std::string SettingsFileAccessState(const std::string& path);
+
+#ifndef _WIN32
+// The state (as SettingsFileAccessState gives it) a settings file that this process writes in
+// `directory`, gives to `owner` when one is named and gives `access`, will have: told without
+// writing anything. (On Windows the owner and the ACL a new file gets are the system's to
+// tell: tarvik-admin writes a file and reads it back.)
+std::string SettingsFileAccessAsked(const std::string& directory, const std::optional<TFileOwner>& owner,
+                                    const TSettingsFileAccess& access);
+#endif
 
 // The readers of `path` beyond the administrators, the owner and the account or group that
 // runs the nightly run: on Linux "every user" when the mode lets others read; on Windows

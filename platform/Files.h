@@ -4,9 +4,9 @@
 // windows/Files.cpp).
 //
 // Where the systems differ: on Linux the files are created with mode 0600 and can be given to
-// another account (the one that runs the window). On Windows a new file takes the permissions
-// of its folder (a password file is protected by the folder it is put in, as the window's
-// installer lays it out), an existing one is replaced in place (ReplaceFileW) and keeps its
+// another account (the one that runs the window). On Windows a new file is made with an ACL of
+// its own (its maker, SYSTEM and the administrators; platform/FileAccess.h then sets who else
+// may read a settings file), an existing one is replaced in place (ReplaceFileW) and keeps its
 // permissions and attributes, read-only included, and no account is looked up: FindAccount
 // refuses.
 
@@ -56,6 +56,9 @@ TFileOwner FindAccount(const std::string& account);
 struct TFileContents {
     std::string path;
     std::string contents;
+    // Linux: a file that holds no secret (the run's figures) is readable by every user (0644),
+    // so that a collector running as its own user reads it; every other is its owner's alone.
+    bool readableByAll = false;
 };
 
 // Writes every file to a temporary name beside it (readable by its owner only on Linux,

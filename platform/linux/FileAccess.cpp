@@ -57,6 +57,19 @@ std::string SettingsFileAccessState(const std::string& path) {
     return text;
 }
 
+std::string SettingsFileAccessAsked(const std::string& directory, const std::optional<TFileOwner>& owner,
+                                    const TSettingsFileAccess& access) {
+    unsigned long uid = owner ? owner->uid : ::geteuid();
+    unsigned long gid = owner ? owner->gid : ::getegid();
+    // A folder with its set-group-id bit hands its group to what is made in it.
+    struct stat folder {};
+    if (!owner && ::stat(directory.c_str(), &folder) == 0 && (folder.st_mode & S_ISGID)) gid = folder.st_gid;
+    if (!access.reader.empty()) gid = ReaderGroup(access.reader);
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu:%lu %04o", uid, gid, access.reader.empty() ? 0600u : 0640u);
+    return text;
+}
+
 std::vector<std::string> BroadReaders(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return {};

@@ -97,7 +97,8 @@ void WriteFilesWhole(const std::vector<TFileContents>& files, const std::optiona
             left -= static_cast<size_t>(n);
         }
         // The mode is set explicitly: the file carries a password, whatever the umask says.
-        if (error == 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) error = errno;
+        const mode_t mode = files[i].readableByAll ? (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH) : (S_IRUSR | S_IWUSR);
+        if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
         if (error == 0 && owner &&
             ::fchown(fd, static_cast<uid_t>(owner->uid), static_cast<gid_t>(owner->gid)) != 0)
             error = errno;

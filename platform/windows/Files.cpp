@@ -5,6 +5,9 @@
 #include "platform/windows/WideText.h"
 
 #include <windows.h>
+#include <sddl.h>
+
+#include <vector>
 
 namespace tarvik {
 
@@ -12,6 +15,45 @@ using system::SystemErrorText;
 using system::WidePath;
 
 namespace {
+
+// The security of a file that only its maker, SYSTEM and the administrators may open, given to
+// it as it is made: no moment passes in which the folder's own permissions (Program Files lets
+// Users read) hand a settings file to others. Empty when the maker cannot be told.
+class TPrivateFileSecurity {
+public:
+    TPrivateFileSecurity() {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        DWORD size = 0;
+        ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<BYTE> user(size);
+        wchar_t* sid = nullptr;
+        if (size > 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+            ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid)) {
+            const std::wstring sddl = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + std::wstring(sid) + L")";
+            ::LocalFree(sid);
+            if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_,
+                                                                         nullptr))
+                descriptor_ = nullptr;
+        }
+        ::CloseHandle(token);
+    }
+    ~TPrivateFileSecurity() {
+        if (descriptor_) ::LocalFree(descriptor_);
+    }
+    TPrivateFileSecurity(const TPrivateFileSecurity&) = delete;
+    TPrivateFileSecurity& operator=(const TPrivateFileSecurity&) = delete;
+
+    SECURITY_ATTRIBUTES* Attributes() {
+        if (!descriptor_) return nullptr;
+        attributes_ = {sizeof attributes_, descriptor_, FALSE};
+        return &attributes_;
+    }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{};
+};
 
 DWORD Attributes(const std::string& path) {
     return path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(WidePath(path).c_str());
@@ -72,6 +114,7 @@ void WriteFilesWhole(const std::vector<TFileContents>& files, const std::optiona
     };
 
     static unsigned counter = 0;
+    TPrivateFileSecurity privateSecurity;
     for (size_t i = 0; i < files.size(); ++i) {
         const std::wstring path = WidePath(files[i].path);
         const size_t slash = path.find_last_of(L"\\/");
@@ -79,11 +122,18 @@ void WriteFilesWhole(const std::vector<TFileContents>& files, const std::optiona
         HANDLE file = INVALID_HANDLE_VALUE;
         std::wstring name;
         DWORD error = 0;
+        // Its owner's alone unless it holds no secret: refused when that cannot be made so.
+        SECURITY_ATTRIBUTES* security = files[i].readableByAll ? nullptr : privateSecurity.Attributes();
+        if (!files[i].readableByAll && !security) {
+            const DWORD reason = ::GetLastError();
+            removeTemporaries();
+            throw EFileWriteError(i, SystemErrorText(reason ? reason : ERROR_ACCESS_DENIED));
+        }
         // A new name each time, never an existing file opened.
         for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
             name = path.substr(0, nameStart) + L"." + path.substr(nameStart) + L"." +
                    std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-            file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
         }

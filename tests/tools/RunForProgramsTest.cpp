@@ -366,7 +366,7 @@ TEST_F(RunForProgramsTest, TheMetricsFileHoldsTheLastRunsFigures) {
     EXPECT_GT(started, 1.7e9);
     EXPECT_GE(ended, started);
     EXPECT_NEAR(value("tarvik_run_last_duration_seconds"), ended - started, 0.002);
-    EXPECT_EQ(test::FileMode(metrics) & 0077, 0);
+    EXPECT_EQ(test::FileMode(metrics), 0644) << "node_exporter reads it as a user of its own";
 
     test::TAdminConnection other;
     ASSERT_EQ(other.Scalar("SELECT GET_LOCK('" + LockName() + "', 0)"), "1");

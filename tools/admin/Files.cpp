@@ -67,7 +67,7 @@ void WriteFilesInPlace(const std::string& directory, const std::vector<TFileToWr
                        const std::optional<TFileOwner>& owner) {
     const std::string dir = WithSlash(directory);
     std::vector<TFileContents> whole;
-    for (const TFileToWrite& file : files) whole.push_back({dir + file.name, file.contents});
+    for (const TFileToWrite& file : files) whole.push_back({dir + file.name, file.contents, file.readableByAll});
     try {
         WriteFilesWhole(whole, owner);
     } catch (const EFileWriteError& e) {

@@ -43,6 +43,7 @@ void RequireDirectory(const std::string& directory);
 struct TFileToWrite {
     std::string name;      // inside the directory
     std::string contents;
+    bool readableByAll = false;  // as TFileContents (platform/Files.h)
 };
 
 // The files of `directory` among `files` that exist already.

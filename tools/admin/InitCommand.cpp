@@ -302,9 +302,12 @@ TInitFiles BuildInitFiles(const TInitOptions& o, const std::string& password, co
 namespace {
 
 // The access each settings file of `directory` would get (owner, group, mode; on Windows the
-// ACL), told by giving it to a file written beside them and removed at once.
+// ACL). On Windows it is told by giving it to a file written beside them and removed at once.
 std::string AccessAsked(const std::string& directory, const std::optional<TFileOwner>& owner,
                         const TSettingsFileAccess& access) {
+#ifndef _WIN32
+    return SettingsFileAccessAsked(WithDirectorySeparator(directory), owner, access);
+#else
     const std::string name = ".tarvik-access-probe";
     const std::string path = WithDirectorySeparator(directory) + name;
     WriteFilesInPlace(directory, {{name, ""}}, owner);
@@ -318,6 +321,7 @@ std::string AccessAsked(const std::string& directory, const std::optional<TFileO
     }
     RemoveFile(path);
     return state;
+#endif
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TMissing CountMissing(TDbTransaction& link, const std::string& table, int32_t br
 }
 
 // Writes `contents` to `file` whole or not at all, beside the file's own name.
-void WriteWholeFile(const std::string& file, const std::string& contents) {
+void WriteWholeFile(const std::string& file, const std::string& contents, bool readableByAll) {
 #ifdef _WIN32
     const size_t slash = file.find_last_of("\\/");
 #else
@@ -138,7 +138,7 @@ void WriteWholeFile(const std::string& file, const std::string& contents) {
 #endif
     const std::string directory = slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    WriteFilesInPlace(directory, {{name, contents}});
+    WriteFilesInPlace(directory, {{name, contents, readableByAll}});
 }
 
 double UnixTime(std::chrono::system_clock::time_point t) {
@@ -265,20 +265,21 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocume
     // The record and the document printed are the same text.
     document.endedAt = UtcNow();
     // The files a program collects after an unattended run: the document and the figures.
-    const auto keep = [&](const std::optional<std::string>& file, const auto& contents) {
+    const auto keep = [&](const std::optional<std::string>& file, bool readableByAll, const auto& contents) {
         if (!file) return;
         try {
-            WriteWholeFile(*file, contents());
+            WriteWholeFile(*file, contents(), readableByAll);
         } catch (const std::exception& e) {
             console.err << Fill(admin_messages::kFileNotWritten, {Utf8FromSystemText(*file), Utf8FromSystemText(e.what())});
             if (status == kExitDone) status = kExitCannotCheck;
         }
     };
-    // The metrics first: the record then holds the status the run ends with.
-    keep(options.metrics, [&] {
+    // The metrics first: the record then holds the status the run ends with. The metrics hold
+    // no secret, and the collector that reads them runs as a user of its own.
+    keep(options.metrics, true, [&] {
         return PrometheusText({options.table, document.branch, UnixTime(startedAt), UnixTime(endedAt), &report, status});
     });
-    keep(options.record, [&] { return JsonDocument(DocumentJson(document, status), 2) + "\n"; });
+    keep(options.record, false, [&] { return JsonDocument(DocumentJson(document, status), 2) + "\n"; });
     // One line for the system's log (the Windows event log; on Linux the journal has standard
     // error already).
     const TLogSeverity severity = report.result == run_results::kFailed ? TLogSeverity::Error
