@@ -15,7 +15,17 @@ namespace {
 
 constexpr const char* kEveryUser = "every user";
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+// The mode a settings file gets: its owner's alone, or its group's to read too.
+mode_t SettingsMode(const TSettingsFileAccess& access) {
+    return access.reader.empty() ? (S_IRUSR | S_IWUSR) : (S_IRUSR | S_IWUSR | S_IRGRP);
+}
+
+// The one text a file's access is compared by: "uid:gid mode".
+std::string StateText(unsigned long uid, unsigned long gid, unsigned mode) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu:%lu %04o", uid, gid, mode & 07777);
+    return text;
+}
 
 gid_t ReaderGroup(const std::string& reader) {
     const group* entry = ::getgrnam(reader.c_str());
@@ -30,31 +40,21 @@ void RequireReader(const TSettingsFileAccess& access) {
 }
 
 void ApplySettingsFileAccess(const std::string& path, const TSettingsFileAccess& access) {
+    const gid_t group = access.reader.empty() ? static_cast<gid_t>(-1) : ReaderGroup(access.reader);
     // The file itself, never what a link of that name leads to.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throw EFileAccessError(ErrnoText(errno));
+    if (fd < 0) throw EFileAccessError(std::strerror(errno));
     int error = 0;
-    if (!access.reader.empty()) {
-        try {
-            if (::fchown(fd, static_cast<uid_t>(-1), ReaderGroup(access.reader)) != 0) error = errno;
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-    }
-    const mode_t mode = access.reader.empty() ? (S_IRUSR | S_IWUSR) : (S_IRUSR | S_IWUSR | S_IRGRP);
-    if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
+    if (!access.reader.empty() && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) error = errno;
+    if (error == 0 && ::fchmod(fd, SettingsMode(access)) != 0) error = errno;
     ::close(fd);
-    if (error != 0) throw EFileAccessError(ErrnoText(error));
+    if (error != 0) throw EFileAccessError(std::strerror(error));
 }
 
 std::string SettingsFileAccessState(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return std::string();
-    char text[64];
-    std::snprintf(text, sizeof text, "%lu:%lu %04o", static_cast<unsigned long>(info.st_uid),
-                  static_cast<unsigned long>(info.st_gid), static_cast<unsigned>(info.st_mode & 07777));
-    return text;
+    return StateText(info.st_uid, info.st_gid, info.st_mode);
 }
 
 std::string SettingsFileAccessAsked(const std::string& directory, const std::optional<TFileOwner>& owner,
@@ -65,9 +65,7 @@ std::string SettingsFileAccessAsked(const std::string& directory, const std::opt
     struct stat folder {};
     if (!owner && ::stat(directory.c_str(), &folder) == 0 && (folder.st_mode & S_ISGID)) gid = folder.st_gid;
     if (!access.reader.empty()) gid = ReaderGroup(access.reader);
-    char text[64];
-    std::snprintf(text, sizeof text, "%lu:%lu %04o", uid, gid, access.reader.empty() ? 0600u : 0640u);
-    return text;
+    return StateText(uid, gid, SettingsMode(access));
 }
 
 std::vector<std::string> BroadReaders(const std::string& path) {

@@ -44,7 +44,7 @@ std::string NamedCommand(const CLI::App& app, const std::vector<std::string>& ar
     return std::string();
 }
 
-TDocumentError ErrorOfKind(const char* kind, const std::string& message) {
+TDocumentError ErrorOfKind(const std::string& kind, const std::string& message) {
     TDocumentError error;
     error.kind = TJsonText::FromLink(kind);
     error.message = TJsonText::FromMessage(message);
@@ -119,23 +119,15 @@ int RunAdmin(const std::vector<std::string>& arguments, TConsole& console) {
 #ifdef _WIN32
         else if (*scheduleCommand) status = ScheduleNightlyRun(schedule, console, document);
 #endif
-    } catch (const EUsage& e) {
-        ShowFailure(e.what(), console.err);
-        status = kExitUsage;
-        document.result = "usage";
-        document.error = ErrorOfKind(failure_kinds::kUsage, e.what());
-    } catch (const ECannotDo& e) {
-        ShowFailure(e.what(), console.err);
-        status = kExitCannotCheck;
-        document.result = "failed";
-        document.error = ErrorOfKind(failure_kinds::kSettings, e.what());
     } catch (const std::exception& e) {
-        // Whatever else goes wrong still ends the command with its text and a status, never
-        // with an abort that leaves a script nothing to read.
-        console.err << Fill(admin_messages::kFailed, {Utf8FromSystemText(e.what())});
-        status = kExitCannotCheck;
-        document.result = "failed";
-        document.error = ErrorOfKind(FailureKind(e, false).c_str(), e.what());
+        // Whatever goes wrong ends the command with its text and a status, never with an abort
+        // that leaves a script nothing to read. A fault of ours may be several, one a line.
+        const bool usage = dynamic_cast<const EUsage*>(&e) != nullptr;
+        if (usage || dynamic_cast<const ECannotDo*>(&e)) ShowFailure(e.what(), console.err);
+        else console.err << Fill(admin_messages::kFailed, {Utf8FromSystemText(e.what())});
+        status = usage ? kExitUsage : kExitCannotCheck;
+        document.result = usage ? "usage" : "failed";
+        document.error = ErrorOfKind(FailureKind(e, false), e.what());
     } catch (...) {
         console.err << admin_messages::kUnknownFailure;
         status = kExitCannotCheck;

@@ -16,11 +16,10 @@ void to_json(nlohmann::json& json, const TDocumentError& e) {
             {"product", e.product ? nlohmann::json(*e.product) : nlohmann::json()}};
 }
 
-std::string UtcNow() {
+std::string UtcText(TWallClock::time_point time) {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t seconds = TWallClock::to_time_t(time);
+    const auto millis = duration_cast<milliseconds>(time.time_since_epoch()).count() % 1000;
     std::tm utc{};
 #ifdef _WIN32
     gmtime_s(&utc, &seconds);
@@ -34,11 +33,14 @@ std::string UtcNow() {
 }
 
 std::string HostName() {
-    try {
-        return system::LocalHostName();
-    } catch (const std::exception&) {
-        return std::string();
-    }
+    static const std::string name = [] {
+        try {
+            return system::LocalHostName();
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    }();
+    return name;
 }
 
 nlohmann::json DocumentJson(const TDocument& d, int exitStatus) {
@@ -48,8 +50,8 @@ nlohmann::json DocumentJson(const TDocument& d, int exitStatus) {
     document["command"] = d.command.empty() ? json() : json(d.command);
     document["version"] = TARVIK_VERSION;
     document["host"] = TJsonText::FromMessage(HostName());
-    document["started_at"] = d.startedAt;
-    document["ended_at"] = d.endedAt ? *d.endedAt : UtcNow();
+    document["started_at"] = UtcText(d.startedAt);
+    document["ended_at"] = UtcText(d.endedAt ? *d.endedAt : TWallClock::now());
     document["table"] = d.table ? json(TJsonText::FromLink(*d.table)) : json();
     document["branch"] = d.branch ? json(*d.branch) : json();
     document["result"] = d.result;

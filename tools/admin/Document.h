@@ -10,6 +10,7 @@
 // rest, the error of whatever ended the command, and writes it. Text is written as ASCII, every
 // other character as a \u escape, so that no console code page changes it on its way.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +26,10 @@ inline constexpr int kDocumentFormat = 1;
 // Why a command ended without doing its job: the kind (tools/admin/FailureKind.h), the server's
 // or client library's number and SQLSTATE when one numbered it, the message, and the product
 // the run stopped at.
-// The time now, UTC, as RFC 3339 with milliseconds ("2026-12-13T02:30:00.000Z").
-std::string UtcNow();
+using TWallClock = std::chrono::system_clock;
+
+// A time as the document writes it: UTC, RFC 3339 with milliseconds ("2026-12-13T02:30:00.000Z").
+std::string UtcText(TWallClock::time_point time);
 
 struct TDocumentError {
     TJsonText kind;
@@ -38,8 +41,8 @@ struct TDocumentError {
 void to_json(nlohmann::json& json, const TDocumentError& error);
 
 struct TDocument {
-    std::string startedAt = UtcNow();
-    std::optional<std::string> endedAt;  // now, when the document is written, unless set
+    TWallClock::time_point startedAt = TWallClock::now();
+    std::optional<TWallClock::time_point> endedAt;  // now, when the document is written, unless set
     std::string command;               // run, check, init, show, schedule; "" when none was read
     std::optional<std::string> table;  // the table the command was about
     std::optional<int64_t> branch;     // the logical branch (CodLogica) the settings name
@@ -48,7 +51,7 @@ struct TDocument {
     nlohmann::json details;            // the command's own object; null when it did not get that far
 };
 
-// This machine's name, "" when it cannot be told.
+// This machine's name, "" when it cannot be told; asked of the system once.
 std::string HostName();
 
 // The document as the program writes it: the envelope around `document`, ended now with

@@ -7,6 +7,7 @@
 #include "run/FlightRun.h"
 #include "run/GenerationRun.h"
 #include "run/RunLock.h"
+#include "tools/admin/ExitStatus.h"
 
 namespace tarvik::admin {
 
@@ -65,6 +66,9 @@ bool IsTlsRefused(const std::exception& error) {
 // Told by where the run failed (the error's type) and the client library's number, never by the
 // words of a message: a server's text (a trigger's SIGNAL, a value read back) may say anything.
 std::string FailureKind(const std::exception& error, bool timedOut) {
+    // tarvik-admin's own: the command line, and the machine's files.
+    if (dynamic_cast<const EUsage*>(&error)) return kUsage;
+    if (dynamic_cast<const ECannotDo*>(&error)) return kSettings;
     if (dynamic_cast<const ERunInProgress*>(&error)) return kLockHeld;
     // Its outcome is unknown either way; what ended it was the link's read timeout running out.
     if (dynamic_cast<const EStatementOutcomeUnknown*>(&error)) return timedOut ? kTimeout : kOutcomeUnknown;

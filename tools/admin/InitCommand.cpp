@@ -349,7 +349,8 @@ int InitSettingsFiles(const TInitOptions& o, TConsole& console, TDocument& docum
 
     // Whatever can be refused is refused before the passwords are asked for.
     std::optional<TFileOwner> owner;
-    TSettingsFileAccess access{o.reader.value_or("")};
+    TSettingsFileAccess access;
+    access.reader = o.reader.value_or("");
 #ifdef _WIN32
     // Windows gives a file to no one but its maker: the window's account is let read it.
     if (o.owner) access.windowUser = *o.owner;
@@ -416,6 +417,9 @@ int InitSettingsFiles(const TInitOptions& o, TConsole& console, TDocument& docum
 
     std::ostringstream notShown;
     std::ostream& out = o.json ? notShown : console.out;
+    const auto showChanged = [&] {
+        for (const std::string& key : changed) out << Fill(admin_messages::kChangedKey, {Utf8FromWindows1252(key)});
+    };
     if (!write) {
         document.result = "unchanged";
         out << Fill(admin_messages::kUnchanged, {dir + kSettingsFile, dir + kConnectionFile});
@@ -424,7 +428,7 @@ int InitSettingsFiles(const TInitOptions& o, TConsole& console, TDocument& docum
     if (o.dryRun) {
         document.result = "would_write";
         for (const char* name : {kSettingsFile, kConnectionFile}) out << Fill(admin_messages::kWouldWrite, {dir + name});
-        for (const std::string& key : changed) out << Fill(admin_messages::kChangedKey, {Utf8FromWindows1252(key)});
+        showChanged();
         return o.ifChanged ? kExitChanged : kExitDone;
     }
     WriteFilesInPlace(o.directory, {{kSettingsFile, files.sistemaQor}, {kConnectionFile, files.connectionConf}}, owner);
@@ -437,7 +441,7 @@ int InitSettingsFiles(const TInitOptions& o, TConsole& console, TDocument& docum
     }
     document.result = "written";
     if (o.ifChanged) {
-        for (const std::string& key : changed) out << Fill(admin_messages::kChangedKey, {Utf8FromWindows1252(key)});
+        showChanged();
         return kExitChanged;
     }
     for (const char* name : {kSettingsFile, kConnectionFile}) out << Fill(admin_messages::kWrote, {dir + name});

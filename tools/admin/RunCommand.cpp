@@ -141,7 +141,7 @@ void WriteWholeFile(const std::string& file, const std::string& contents, bool r
     WriteFilesInPlace(directory, {{name, contents, readableByAll}});
 }
 
-double UnixTime(std::chrono::system_clock::time_point t) {
+double UnixTime(TWallClock::time_point t) {
     return std::chrono::duration<double>(t.time_since_epoch()).count();
 }
 
@@ -151,7 +151,6 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocume
     if (options.table != TargetTableFor(0) && options.table != TargetTableFor(1))
         throw EUsage(Fill(admin_messages::kBadTable, {Quoted(options.table), TargetTableFor(0), TargetTableFor(1)}));
     document.table = options.table;
-    const auto startedAt = std::chrono::system_clock::now();
 
     // With --json, standard output carries the document alone.
     std::ostringstream notShown;
@@ -204,7 +203,6 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocume
             view.Finish();
             timedOut = components.Transacao().TimedOut();
             error = ReportedError(e, timedOut);
-            if (dynamic_cast<const ECannotDo*>(&e)) error->kind = TJsonText::FromLink(failure_kinds::kSettings);
             const std::string rows = std::to_string(view.RowsPosted());
             if (const auto* busy = dynamic_cast<const ERunInProgress*>(&e)) {
                 report.result = run_results::kBusy;
@@ -261,9 +259,8 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocume
     document.result = report.result;
     document.error = error;
     document.details = ToJson(report);
-    const auto endedAt = std::chrono::system_clock::now();
-    // The record and the document printed are the same text.
-    document.endedAt = UtcNow();
+    // The record, the figures and the document printed say the same end.
+    document.endedAt = TWallClock::now();
     // The files a program collects after an unattended run: the document and the figures.
     const auto keep = [&](const std::optional<std::string>& file, bool readableByAll, const auto& contents) {
         if (!file) return;
@@ -277,7 +274,8 @@ int RunGenerationHeadless(const TRunOptions& options, TConsole& console, TDocume
     // The metrics first: the record then holds the status the run ends with. The metrics hold
     // no secret, and the collector that reads them runs as a user of its own.
     keep(options.metrics, true, [&] {
-        return PrometheusText({options.table, document.branch, UnixTime(startedAt), UnixTime(endedAt), &report, status});
+        return PrometheusText(
+            {options.table, document.branch, UnixTime(document.startedAt), UnixTime(*document.endedAt), &report, status});
     });
     keep(options.record, false, [&] { return JsonDocument(DocumentJson(document, status), 2) + "\n"; });
     // One line for the system's log (the Windows event log; on Linux the journal has standard
