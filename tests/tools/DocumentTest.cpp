@@ -106,7 +106,7 @@ TEST(DocumentTest, AFailureBeforeAnyLinkIsADocumentWithStatusTwo) {
 }
 
 // Settings the account cannot read would read as empty (every value its default: another
-// server, branch 0): the run and the check end there, status 2, naming the file.
+// server, branch 0): every command that reads them ends there, status 2, naming the file.
 TEST(DocumentTest, SettingsThisAccountCannotReadEndTheCommandWithStatusTwo) {
     test::TTempDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
@@ -114,7 +114,8 @@ TEST(DocumentTest, SettingsThisAccountCannotReadEndTheCommandWithStatusTwo) {
     ASSERT_EQ(::chmod(settings.c_str(), 0600), 0);
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"run", dir.Path(), "--table", "estoque_minimo", "--json"},
-          {"check", dir.Path(), "--json"}}) {
+          {"check", dir.Path(), "--json"},
+          {"show", dir.Path(), "--json"}}) {
         SCOPED_TRACE(command[0]);
         std::vector<std::string> arguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", TARVIK_ADMIN};
         arguments.insert(arguments.end(), command.begin(), command.end());

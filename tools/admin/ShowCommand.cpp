@@ -275,6 +275,7 @@ CLI::App* AddShowOptions(CLI::App& app, TShowOptions& options) {
 
 int ShowSettingsFiles(const TShowOptions& options, TConsole& console, TDocument& document) {
     TSettingsDirectory directory(options.directory);
+    RequireReadableSettings(directory);
     const TSettingsReport report = InspectSettings(options.reveal);
     document.branch = report.logicalBranch;
     document.result = "shown";
