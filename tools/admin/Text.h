@@ -1,11 +1,15 @@
 #pragma once
 // The system's texts are Windows-1252 bytes; a terminal and JSON want UTF-8.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace tarvik::admin {
+
+// Appends the code point `c` to `out` as UTF-8 (one to four bytes).
+void AppendUtf8(std::string& out, uint32_t c);
 
 // Decodes Windows-1252 bytes to UTF-8, by the platform's table (platform/Text.h).
 std::string Utf8FromWindows1252(const std::string& text);
